@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "stage.h"
+
+namespace dv {
+
+enum class Easing { Linear, InQuad, OutQuad };
+
+// Target values of a transition; unset fields are left alone.
+struct Tween {
+    std::optional<float> x, y, width, height, alpha, fontSize;
+    std::int64_t durationMs = 500;
+    std::int64_t delayMs = 0;
+    Easing easing = Easing::Linear;
+    std::function<void()> onComplete;
+};
+
+using AnimId = std::uint64_t;
+
+// Eased interpolation of display-object properties over loop time. Start values are
+// taken when the delay has elapsed. Values are a pure function of time, so a virtual
+// clock can jump and still land exactly on the end state.
+class Animator {
+public:
+    explicit Animator(Stage& stage) : stage_(stage) {}
+
+    AnimId to(ObjectId target, Tween tween, std::int64_t nowMs);
+    void cancel(AnimId id);
+    void cancelAll();  // completions of cancelled animations never run
+    void cancelFor(ObjectId target);
+
+    // Applies values for nowMs; finished animations are removed and their
+    // completions run, in order of their end time.
+    void update(std::int64_t nowMs);
+    // Earliest moment an animation starts or ends after nowMs, or -1.
+    std::int64_t nextEventMs(std::int64_t nowMs) const;
+    bool empty() const { return running_.empty(); }
+    std::size_t count() const { return running_.size(); }
+
+    static float ease(Easing e, float t);  // t in 0..1
+
+private:
+    struct Running {
+        AnimId id;
+        ObjectId target;
+        Tween tween;
+        std::int64_t startMs;  // after delay
+        bool started = false;
+        float from[6] = {};
+    };
+    Stage& stage_;
+    std::vector<Running> running_;
+    AnimId nextId_ = 1;
+};
+
+}  // namespace dv

@@ -1,0 +1,68 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "clock.h"
+
+namespace dv {
+
+class Animator;
+
+using TimerId = std::uint64_t;  // 0 is never a valid id
+
+// The single-threaded heart of the program: one-shot timers, posted callbacks,
+// running animations and pollers (network transfers). Nothing runs inside the call
+// that scheduled it; work always comes back on a later turn.
+class EventLoop {
+public:
+    explicit EventLoop(Clock& clock);
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    std::int64_t nowMs() const { return clock_.nowMs(); }
+
+    // Runs fn once, delayMs from now (0 = next turn). Timers due at the same moment
+    // run in the order they were scheduled.
+    TimerId after(std::int64_t delayMs, std::function<void()> fn);
+    // Harmless for ids that already ran or were cancelled.
+    void cancel(TimerId id);
+    // Runs fn on the next turn, before timers due at the same moment.
+    void post(std::function<void()> fn);
+
+    // Called once per turn, e.g. to pump libcurl. Returns whether work is still pending.
+    using Poller = std::function<bool()>;
+    void addPoller(Poller poller);
+
+    Animator& animator() { return *animator_; }
+
+    // Runs everything due at the clock's current time (posted work, animation steps
+    // and completions, timers, pollers). Returns the number of callbacks run.
+    int runDue();
+    // Earliest moment something is scheduled (timer or animation end), or -1.
+    std::int64_t nextDueMs() const;
+    bool hasPendingWork() const;
+
+    // Virtual time only: moves `clock` forward by ms, stopping at every due moment
+    // on the way so timers and animation completions fire in time order.
+    void advance(VirtualClock& clock, std::int64_t ms);
+
+private:
+    struct TimerKey {
+        std::int64_t due;
+        std::uint64_t seq;
+        auto operator<=>(const TimerKey&) const = default;
+    };
+    Clock& clock_;
+    std::map<TimerKey, std::pair<TimerId, std::function<void()>>> timers_;
+    std::map<TimerId, TimerKey> timerIndex_;
+    std::vector<std::function<void()>> posted_;
+    std::vector<Poller> pollers_;
+    bool pollersBusy_ = false;
+    std::uint64_t nextSeq_ = 1;
+    Animator* animator_;
+};
+
+}  // namespace dv

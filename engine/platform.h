@@ -1,0 +1,33 @@
+#pragma once
+#include "alerts.h"
+#include "animator.h"
+#include "audio.h"
+#include "device.h"
+#include "event_loop.h"
+#include "files.h"
+#include "http_client.h"
+#include "logger.h"
+#include "settings.h"
+#include "stage.h"
+#include "system_services.h"
+
+namespace dv {
+
+// Everything the game and the services may use of the machine, handed down as one
+// record of references. The backend (window or headless) owns the objects.
+struct Platform {
+    EventLoop& loop;
+    Stage& stage;
+    Alerts& alerts;
+    Audio& audio;
+    Device& device;
+    Files& files;
+    HttpClient& http;
+    SystemServices& system;
+    Settings& settings;
+    Logger& log;
+
+    Animator& animator() const { return loop.animator(); }
+};
+
+}  // namespace dv

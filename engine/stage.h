@@ -1,0 +1,100 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry.h"
+
+namespace dv {
+
+using ObjectId = std::uint32_t;  // 0 is never a valid id
+
+enum class ObjectKind { Image, Text, Rect, RoundedRect };
+enum class TextAlign { Left, Center, Right };
+
+enum class TouchPhase { Began, Moved, Ended, Cancelled };
+struct TouchEvent {
+    TouchPhase phase = TouchPhase::Began;
+    float x = 0, y = 0;
+};
+// Returns true when the listener took the touch; false lets it pass to objects below.
+using TouchListener = std::function<bool(const TouchEvent&)>;
+
+// One entry of the display list. (x, y) is always the centre; width and height the
+// size in points. A single-line text with width 0 is measured by the renderer and
+// anchored by `align`: x is its left edge, centre or right edge.
+struct DisplayObject {
+    ObjectKind kind = ObjectKind::Rect;
+    float x = 0, y = 0;
+    float width = 0, height = 0;
+    float rotation = 0;  // degrees, clockwise
+    float alpha = 1;     // 0..1
+    Color color{};       // fill of rectangles, colour of texts, tint of images
+    bool visible = true;
+
+    std::string file;  // Image: resource-relative picture name
+
+    std::string text;  // Text
+    float fontSize = 20;
+    bool bold = false;
+    bool wrap = false;  // true: wrapped inside the width x height box
+    TextAlign align = TextAlign::Center;
+
+    float cornerRadius = 0;  // RoundedRect
+
+    TouchListener listener;
+};
+
+// The flat display list in stacking order, last = on top. Creating puts an object
+// on top. Ids of removed objects simply stop resolving.
+class Stage {
+public:
+    ObjectId newImage(std::string file, float width, float height, float cx, float cy);
+    // One line of text anchored at (x, y) according to align.
+    ObjectId newText(std::string text, float x, float y, float fontSize, bool bold = false,
+                     TextAlign align = TextAlign::Center);
+    // Text wrapped inside the box whose top-left corner is (left, top).
+    ObjectId newTextBox(std::string text, float left, float top, float width, float height,
+                        float fontSize, bool bold = false, TextAlign align = TextAlign::Left);
+    ObjectId newRect(float cx, float cy, float width, float height, Color fill);
+    ObjectId newRoundedRect(float cx, float cy, float width, float height, float radius,
+                            Color fill);
+
+    DisplayObject* get(ObjectId id);
+    const DisplayObject* get(ObjectId id) const;
+    bool exists(ObjectId id) const { return objects_.count(id) != 0; }
+
+    void toFront(ObjectId id);
+    void toBack(ObjectId id);
+    void remove(ObjectId id);  // harmless for unknown or removed ids
+    void setListener(ObjectId id, TouchListener listener);
+
+    // Offers the touch to listeners from the top down; visible objects only.
+    // Returns whether one took it.
+    bool dispatchTouch(const TouchEvent& ev);
+    // Topmost visible object whose bounds contain the point, or 0.
+    ObjectId hitTest(float x, float y, bool listenersOnly = false) const;
+
+    const std::vector<ObjectId>& order() const { return order_; }
+    std::size_t size() const { return order_.size(); }
+    void clear();
+
+    // Size used for hit-testing and layout of auto-sized texts; the renderer installs
+    // a real measurer, the default estimates from the font size.
+    using TextMeasurer = std::function<void(const DisplayObject&, float& w, float& h)>;
+    void setTextMeasurer(TextMeasurer m) { measurer_ = std::move(m); }
+    // Bounds in virtual points of an object, honouring text anchoring.
+    Rect bounds(const DisplayObject& o) const;
+
+private:
+    ObjectId add(DisplayObject obj);
+    std::unordered_map<ObjectId, DisplayObject> objects_;
+    std::vector<ObjectId> order_;
+    ObjectId nextId_ = 1;
+    TextMeasurer measurer_;
+};
+
+}  // namespace dv

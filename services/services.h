@@ -1,0 +1,2 @@
+#pragma once
+// Publisher services (call home, configuration, packages, ads, news, carousel) live here.
