@@ -34,9 +34,10 @@ public:
     void cancelFor(ObjectId target);
 
     // Applies values for nowMs; finished animations are removed and their
-    // completions run, in order of their end time.
-    void update(std::int64_t nowMs);
-    // Earliest moment an animation starts or ends after nowMs, or -1.
+    // completions run, in order of their end time. Returns the completions run.
+    // An animation whose object was removed ends silently, without its completion.
+    int update(std::int64_t nowMs);
+    // Earliest moment after nowMs at which an animation starts or ends, or -1.
     std::int64_t nextEventMs(std::int64_t nowMs) const;
     bool empty() const { return running_.empty(); }
     std::size_t count() const { return running_.size(); }
@@ -52,6 +53,8 @@ private:
         bool started = false;
         float from[6] = {};
     };
+    void apply(Running& r, std::int64_t nowMs);
+
     Stage& stage_;
     std::vector<Running> running_;
     AnimId nextId_ = 1;

@@ -36,7 +36,11 @@ public:
     using Poller = std::function<bool()>;
     void addPoller(Poller poller);
 
-    Animator& animator() { return *animator_; }
+    // The animator whose steps and completions run on this loop (owned elsewhere,
+    // since it needs the stage). Without one, animations are not driven.
+    void attachAnimator(Animator& animator);
+    Animator& animator() const { return *animator_; }
+    bool hasAnimator() const { return animator_ != nullptr; }
 
     // Runs everything due at the clock's current time (posted work, animation steps
     // and completions, timers, pollers). Returns the number of callbacks run.
@@ -45,11 +49,17 @@ public:
     std::int64_t nextDueMs() const;
     bool hasPendingWork() const;
 
+    // Turns the loop at the current moment until nothing more is due now.
+    int drainNow();
+
     // Virtual time only: moves `clock` forward by ms, stopping at every due moment
     // on the way so timers and animation completions fire in time order.
     void advance(VirtualClock& clock, std::int64_t ms);
 
 private:
+    int runPosted();
+    int runTimersDue(std::int64_t now);
+
     struct TimerKey {
         std::int64_t due;
         std::uint64_t seq;
