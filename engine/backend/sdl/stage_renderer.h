@@ -1,0 +1,59 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <unordered_set>
+
+#include "engine/alerts.h"
+#include "engine/logger.h"
+#include "engine/stage.h"
+#include "engine/backend/sdl/font_library.h"
+#include "engine/backend/sdl/texture_cache.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace dv::sdl {
+
+inline constexpr std::size_t kDefaultTextureBudget = std::size_t{256} << 20;
+
+// Draws the display list and the alert layer onto an SDL renderer in the 1024x640
+// virtual screen. A window sets SDL_RenderSetLogicalSize itself; a software target
+// is exactly 1024x640. Pictures and rendered texts are kept in a texture cache, so
+// rebuilding the stage on every event costs no decoding.
+class StageRenderer {
+public:
+    StageRenderer(SDL_Renderer* renderer, std::filesystem::path resourceDir,
+                  std::size_t textureBudgetBytes = kDefaultTextureBudget,
+                  const Logger* log = nullptr);
+    StageRenderer(const StageRenderer&) = delete;
+    StageRenderer& operator=(const StageRenderer&) = delete;
+
+    // Clears the target to black and draws the stage, then the alerts. Does not present.
+    void render(const Stage& stage, const Alerts& alerts);
+
+    // Size of a text as it will be drawn: one line at its natural size, or the box of a
+    // wrapped text. Install on the stage with setTextMeasurer(renderer.measurer()).
+    void measureText(const DisplayObject& text, float& w, float& h);
+    Stage::TextMeasurer measurer();
+
+    TextureCache& cache() { return cache_; }
+    FontLibrary& fonts() { return fonts_; }
+
+private:
+    void drawObject(const Stage& stage, const DisplayObject& o);
+    void drawImage(const Stage& stage, const DisplayObject& o);
+    void drawText(const Stage& stage, const DisplayObject& o);
+    void drawAlerts(const Alerts& alerts);
+    SDL_Texture* textTexture(const std::string& text, float fontSize, bool bold, int wrapWidth,
+                             TextAlign align, int& w, int& h);
+
+    SDL_Renderer* renderer_;
+    std::filesystem::path resourceDir_;
+    const Logger* log_;
+    FontLibrary fonts_;
+    TextureCache cache_;
+    std::unordered_set<std::string> missingLogged_;
+};
+
+}  // namespace dv::sdl
