@@ -1,0 +1,54 @@
+#pragma once
+// The context record that ties the game to the build and to the publisher's
+// service modules.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/services_stubs.h"
+
+namespace dv {
+
+// One game's identities in the stores, for the store pop-ups.
+struct StoreIdentity {
+    std::string iOSAppId;
+    std::string nookAppEAN;
+    std::string androidAppPackageName;
+    std::vector<std::string> supportedAndroidStores{"google", "samsung", "amazon", "nook"};
+};
+
+struct GameContext {
+    // Build values.
+    std::string edition = "lite";
+    std::string market = "google";
+    int GAMEVERSION = 6;
+    std::string SHORTCODE = "qx.dv1";
+
+    // Saved with the game; a full reset leaves them alone.
+    std::int64_t serverConfigVersion = 0;
+    std::string serverConfigContent;
+    int newsNextIndex = -1;
+    std::string newsLastDisplayDate;
+
+    // Service switches, decided once at start-up.
+    bool useBackbone = true;
+    bool useCarousel = true;
+    bool useNews = true;
+    bool useAds = true;
+
+    StoreIdentity gameStoreIdentity;
+    StoreIdentity nextPartStoreIdentity;
+
+    ServiceCalls services;
+
+    // Installed by the start-up sequence.
+    std::function<void(const std::string& version, const std::string& config)>
+        processServerConfigurations = [](const std::string&, const std::string&) {};
+    std::function<void()> resetCarousel = [] {};
+    std::function<void()> processFullGameReset = [] {};
+
+    bool isLite() const { return edition == "lite"; }
+};
+
+}  // namespace dv
