@@ -14,6 +14,7 @@
 #include "game/messages.h"
 #include "game/scene.h"
 #include "game/state.h"
+#include "rooms/room_objects.h"
 
 namespace dv {
 
@@ -64,6 +65,9 @@ public:
     // Slots 1..32 (index 0 unused); 0 = empty.
     std::array<ObjectId, kOverlaySlots + 1> overlays{};
     ObjectId background = 0;
+
+    // Darts, digit labels and view labels of the rooms (rooms/room_objects.h).
+    rooms::RoomObjects roomObjects;
 
     Countdown countdown;
     Scene scene1, scene2, scene3;

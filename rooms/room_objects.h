@@ -1,0 +1,30 @@
+#pragma once
+// The screen objects and the little run-time state that belong to the rooms: the
+// thrown darts, the safes' digit labels and the fixed labels of the special views.
+// Held by the shell (one per game) and created by the rooms on their first drawing.
+#include <array>
+#include <cstdint>
+
+#include "engine/event_loop.h"
+#include "engine/stage.h"
+
+namespace dv::rooms {
+
+struct RoomObjects {
+    bool created = false;
+
+    // The three thrown-dart images, and whether a throw of this run placed each
+    // (a dart restored from a save file has no position yet).
+    std::array<ObjectId, 3> darts{};
+    std::array<bool, 3> dartPlaced{};
+    // The win that follows the third hit, while its timer runs.
+    TimerId winTimer = 0;
+
+    std::array<ObjectId, 4> roomDigits{};
+    std::array<ObjectId, 6> kitchenDigits{};  // four dials, then the stuck 7 and 5
+
+    // The fixed labels of the views that have them, in catalogue order.
+    std::array<ObjectId, 9> texts{};
+};
+
+}  // namespace dv::rooms
