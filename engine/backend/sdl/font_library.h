@@ -43,15 +43,20 @@ public:
     const std::string& faceKey() const { return faceKey_; }
 
 private:
-    std::string resolve(const std::string& family, bool bold);
-    void apply(TTF_Font* f) const;
+    void apply(TTF_Font* f, bool synthesizeBold) const;
 
     const Logger* log_;
     Face face_;
     std::string faceKey_;
     std::map<std::string, Face> languages_;
-    std::map<std::pair<std::string, bool>, std::string> files_;  // (family, bold) -> file
-    std::map<std::pair<std::string, int>, TTF_Font*> open_;      // (file, size) -> font
+    struct Resolved {
+        std::string file;
+        bool synthesizeBold = false;  // the family has no bold face
+    };
+    const Resolved& resolved(bool bold);
+
+    std::map<std::pair<std::string, bool>, Resolved> files_;  // (family, bold)
+    std::map<std::string, TTF_Font*> open_;  // by file, size, style and face
     bool failedLogged_ = false;
     bool ttfReady_ = false;
 };

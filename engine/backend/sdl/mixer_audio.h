@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/event_loop.h"
@@ -31,25 +32,31 @@ public:
     void play(const std::string& file) override;
     void playWithEnd(const std::string& file, std::function<void()> onEnd) override;
 
-    struct Shared;  // state reached from the mixer thread
+    struct Shared;  // what the mixer's thread may touch
 
 private:
     struct Sound {
         Mix_Chunk* chunk = nullptr;
         std::int64_t ms = 0;
-        bool loaded = false;
     };
-    Sound& load(const std::string& file);
-    int start(const std::string& file);  // channel, or -1
+    struct Channel {
+        bool busy = false;  // playing, or its end not yet handed to the loop
+        std::function<void()> onEnd;
+    };
+    const Sound& load(const std::string& file);
+    // Starts file on a channel whose previous end has been handled; false on failure.
+    bool start(const std::string& file, std::function<void()> onEnd);
+    int freeChannel();
+    void deliverEnds();
 
     EventLoop& loop_;
     std::filesystem::path resourceDir_;
     const Logger* log_;
+    bool audioSubsystem_ = false;
     bool deviceOpen_ = false;
-    int freq_ = 0;
-    std::uint16_t format_ = 0;
-    int channels_ = 0;
+    int bytesPerSecond_ = 0;
     std::map<std::string, Sound> sounds_;
+    std::vector<Channel> channels_;
     std::shared_ptr<Shared> shared_;
 };
 

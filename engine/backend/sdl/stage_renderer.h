@@ -41,19 +41,35 @@ public:
     FontLibrary& fonts() { return fonts_; }
 
 private:
-    void drawObject(const Stage& stage, const DisplayObject& o);
-    void drawImage(const Stage& stage, const DisplayObject& o);
-    void drawText(const Stage& stage, const DisplayObject& o);
-    void drawAlerts(const Alerts& alerts);
-    SDL_Texture* textTexture(const std::string& text, float fontSize, bool bold, int wrapWidth,
-                             TextAlign align, int& w, int& h);
+    // A text's texture, rendered white once and tinted at drawing time.
+    struct TextImage {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    struct TextStyle {
+        float fontSize = 20;
+        bool bold = false;
+        bool wrap = false;
+        int wrapWidth = 0;
+        TextAlign align = TextAlign::Center;
+    };
+    TextImage textImage(const std::string& text, const TextStyle& style);
+    // Places the text horizontally in box by align; at the box's top, or centred.
+    void drawTextImage(const TextImage& image, const Rect& box, TextAlign align, bool top,
+                       float rotation, Color color, float alpha);
+
+    void drawObject(const DisplayObject& o);
+    void drawImage(const DisplayObject& o);
+    void drawText(const DisplayObject& o);
+    void drawAlert(const Alert& alert);
+    void logOnce(const std::string& key, const std::string& line);
 
     SDL_Renderer* renderer_;
     std::filesystem::path resourceDir_;
     const Logger* log_;
     FontLibrary fonts_;
     TextureCache cache_;
-    std::unordered_set<std::string> missingLogged_;
+    std::unordered_set<std::string> logged_;
 };
 
 }  // namespace dv::sdl

@@ -27,9 +27,9 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // Returns the cached texture for key, or calls make() and keeps what it returns
-    // (which may be null: failures are remembered too, so a missing file is not
-    // retried every frame). w/h receive the texture size.
+    // Returns the cached texture for key, or calls make() and keeps what it returns.
+    // A null result is not kept, so a picture that appears later (a download) loads
+    // then. w/h receive the texture size (0 for null).
     using Maker = std::function<SDL_Texture*()>;
     SDL_Texture* get(const std::string& key, const Maker& make, int& w, int& h);
 

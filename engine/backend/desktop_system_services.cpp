@@ -1,0 +1,116 @@
+#include "engine/backend/desktop_system_services.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace dv {
+namespace {
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Only web pages are handed to the desktop: a file: address or a bare path given to
+// xdg-open could open, or run, something on this machine.
+bool isWebAddress(const std::string& url) {
+    const std::string l = lower(url.substr(0, 8));
+    return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
+}
+
+// Percent-encoding of everything but RFC 3986's unreserved characters.
+std::string percentEncode(const std::string& s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : s) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+DesktopSystemServices::DesktopSystemServices(const Logger* log) : log_(log) {}
+
+DesktopSystemServices::~DesktopSystemServices() { reap(); }
+
+std::vector<std::string> DesktopSystemServices::openCommand(const std::string& url) {
+    return {"xdg-open", url};
+}
+
+std::vector<std::string> DesktopSystemServices::mailCommand(const std::string& subject,
+                                                            const std::string& body,
+                                                            const std::string& attachmentPath) {
+    std::vector<std::string> argv{"xdg-email", "--utf8", "--subject", subject, "--body", body};
+    if (!attachmentPath.empty()) {
+        argv.push_back("--attach");
+        argv.push_back(attachmentPath);
+    }
+    return argv;
+}
+
+std::string DesktopSystemServices::smsUrl(const std::string& body) {
+    return "sms:?body=" + percentEncode(body);
+}
+
+bool DesktopSystemServices::spawn(const std::vector<std::string>& args) {
+    reap();
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int err = posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ);
+    if (err != 0) {
+        if (log_) log_->line("DESKTOP: cannot run " + args[0] + ": " + std::strerror(err));
+        return false;
+    }
+    children_.push_back(pid);
+    return true;
+}
+
+std::size_t DesktopSystemServices::reap() {
+    std::erase_if(children_, [](pid_t pid) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+    return children_.size();
+}
+
+void DesktopSystemServices::openUrl(const std::string& url) {
+    if (!isWebAddress(url)) {
+        if (log_) log_->line("DESKTOP: not opening a non-web address: " + url);
+        return;
+    }
+    spawn(openCommand(url));
+}
+
+void DesktopSystemServices::composeMail(const std::string& subject, const std::string& body,
+                                        const std::string& attachmentPath) {
+    spawn(mailCommand(subject, body, attachmentPath));
+}
+
+void DesktopSystemServices::composeSms(const std::string& body) {
+    spawn(openCommand(smsUrl(body)));
+}
+
+void DesktopSystemServices::showRatePage(const std::string& storeUrl) { openUrl(storeUrl); }
+
+void DesktopSystemServices::showProductPage(const std::string& storeUrl) { openUrl(storeUrl); }
+
+}  // namespace dv

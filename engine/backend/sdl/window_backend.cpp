@@ -1,0 +1,303 @@
+// The game window: SDL2 with a 1024x640 logical screen letterboxed onto a resizable
+// window, the mouse standing in for the finger, real time on the loop.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <random>
+#include <system_error>
+
+#include "engine/backend/backend.h"
+#include "engine/backend/desktop_system_services.h"
+#include "engine/backend/script.h"
+#include "engine/backend/sdl/mixer_audio.h"
+#include "engine/backend/sdl/screenshot.h"
+#include "engine/backend/sdl/stage_renderer.h"
+#include "engine/backend/session.h"
+
+namespace dv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::int64_t kFrameMs = 16;
+// Upper bound of one idle sleep, so pollers (sound ends, child processes) are served
+// even when nothing is scheduled.
+constexpr std::int64_t kIdleMs = 50;
+
+void explainNoDisplay(const std::string& detail) {
+    std::cerr << "dustvale: no display to open the game window on (" << detail << ").\n"
+              << "Run without a window through the headless runner instead, e.g.\n"
+              << "  dustvale --headless --script scripts/demo.txt\n"
+              << "or start a virtual display: xvfb-run -a dustvale" << std::endl;
+}
+
+bool displayNamed() {
+    // An explicit SDL video driver (kmsdrm, offscreen...) needs neither variable.
+    for (const char* v : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(v);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+// Owns SDL's video subsystem, the window and its renderer.
+class Window {
+public:
+    bool open(std::string* error) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            *error = SDL_GetError();
+            return false;
+        }
+        initialised_ = true;
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        window_ = SDL_CreateWindow("Dustvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kScreenWidth, kScreenHeight,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_ == nullptr) {
+            *error = SDL_GetError();
+            return false;
+        }
+        renderer_ = SDL_CreateRenderer(window_, -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (renderer_ == nullptr) {
+            *error = SDL_GetError();
+            return false;
+        }
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+            vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        }
+        SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
+        return true;
+    }
+    ~Window() {
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    void toggleFullScreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool vsync() const { return vsync_; }
+
+private:
+    bool initialised_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool vsync_ = false;
+};
+
+class WindowHost final : public script::Host {
+public:
+    WindowHost(Session& session, Application& app, Window& window, sdl::StageRenderer& renderer)
+        : session_(session), app_(app), window_(window), renderer_(renderer) {}
+
+    void tap(float x, float y) override {
+        session_.touches().tap(x, y);
+        session_.loop().runDue();
+    }
+    std::optional<int> alertButtons() const override {
+        const Alert* top = session_.alerts().top();
+        if (top == nullptr) return std::nullopt;
+        return static_cast<int>(top->buttons.size());
+    }
+    void pressAlert(int n) override {
+        session_.alerts().press(n);
+        session_.loop().runDue();
+    }
+    // Draws a frame into a 1024x640 texture of the window's own renderer and saves it,
+    // so the picture shows what the window draws, whatever the window's size.
+    bool shot(const std::string& file, std::string* error) override {
+        SDL_Renderer* r = window_.renderer();
+        std::error_code ec;
+        const fs::path parent = fs::path(file).parent_path();
+        if (!parent.empty()) fs::create_directories(parent, ec);
+        SDL_Texture* target = nullptr;
+        if (SDL_RenderTargetSupported(r)) {
+            target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       kScreenWidth, kScreenHeight);
+        }
+        if (target != nullptr) SDL_SetRenderTarget(r, target);
+        renderer_.render(session_.stage(), session_.alerts());
+        const bool ok = sdl::savePng(r, file);
+        if (target != nullptr) {
+            SDL_SetRenderTarget(r, nullptr);
+            SDL_DestroyTexture(target);
+        }
+        if (!ok) *error = SDL_GetError();
+        return ok;
+    }
+    std::string describe() const override { return app_.describeState(); }
+
+private:
+    Session& session_;
+    Application& app_;
+    Window& window_;
+    sdl::StageRenderer& renderer_;
+};
+
+// Mouse buttons stand in for the finger; SDL already reports positions in logical
+// (virtual screen) coordinates because the renderer has a logical size.
+class Input {
+public:
+    explicit Input(TouchRouter& touches) : touches_(touches) {}
+
+    // False when the window was closed.
+    bool handle(const SDL_Event& e, Window& window) {
+        switch (e.type) {
+            case SDL_QUIT:
+                return false;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) window.toggleFullScreen();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    down_ = true;
+                    send(TouchPhase::Began, e.button.x, e.button.y);
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (down_) send(TouchPhase::Moved, e.motion.x, e.motion.y);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && down_) {
+                    down_ = false;
+                    send(TouchPhase::Ended, e.button.x, e.button.y);
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                // Losing the window mid-touch ends the touch.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && down_) {
+                    down_ = false;
+                    send(TouchPhase::Cancelled, lastX_, lastY_);
+                }
+                break;
+            default:
+                break;
+        }
+        return true;
+    }
+
+private:
+    void send(TouchPhase phase, int x, int y) {
+        lastX_ = static_cast<float>(std::clamp(x, 0, kScreenWidth));
+        lastY_ = static_cast<float>(std::clamp(y, 0, kScreenHeight));
+        touches_.touch(TouchEvent{phase, lastX_, lastY_});
+    }
+    TouchRouter& touches_;
+    bool down_ = false;
+    float lastX_ = 0, lastY_ = 0;
+};
+
+// How long the window may sleep after a frame: no longer than a frame while anything
+// moves or a transfer is pending, otherwise until the next timer or script step.
+std::int64_t sleepMs(Session& session, const RealClock& clock, std::int64_t scriptWakeMs) {
+    EventLoop& loop = session.loop();
+    const bool moving = loop.hasAnimator() && !loop.animator().empty();
+    if (moving || session.http().pending() > 0) return kFrameMs;
+    std::int64_t next = loop.nextDueMs();
+    if (scriptWakeMs >= 0 && (next < 0 || scriptWakeMs < next)) next = scriptWakeMs;
+    if (next < 0) return kIdleMs;
+    return std::clamp<std::int64_t>(next - clock.nowMs(), 0, kIdleMs);
+}
+
+}  // namespace
+
+int runWindow(Application& app, const BackendOptions& options) {
+    std::optional<script::Parsed> parsed;
+    if (!options.scriptPath.empty()) {
+        std::string error;
+        parsed = script::load(options.scriptPath, &error);
+        if (!parsed) {
+            std::cerr << "dustvale: " << error << std::endl;
+            return 1;
+        }
+        if (parsed->error) {
+            std::cerr << parsed->error->message() << std::endl;
+            return 2;
+        }
+    }
+    if (!displayNamed()) {
+        explainNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        return 1;
+    }
+    Window window;
+    std::string error;
+    if (!window.open(&error)) {
+        explainNoDisplay(error);
+        return 1;
+    }
+
+    RealClock clock;
+    Session::Config config{
+        clock,
+        [](EventLoop& loop, const Files& files, const Logger& log) -> std::unique_ptr<Audio> {
+            return std::make_unique<sdl::MixerAudio>(loop, files.resourceDir(), &log);
+        },
+        [](const Logger& log) -> std::unique_ptr<SystemServices> {
+            return std::make_unique<DesktopSystemServices>(&log);
+        },
+        /*defaultSeed=*/std::random_device{}(),
+        /*languageFromEnvironment=*/true};
+    const auto session = Session::open(options, std::move(config), &error);
+    if (!session) {
+        std::cerr << "dustvale: " << error << std::endl;
+        return 1;
+    }
+    EventLoop& loop = session->loop();
+    if (auto* desktop = dynamic_cast<DesktopSystemServices*>(&session->system())) {
+        loop.addPoller([desktop] { return desktop->reap() > 0; });
+    }
+
+    sdl::StageRenderer renderer(window.renderer(), options.resourceDir, sdl::kDefaultTextureBudget,
+                                &session->log());
+    session->stage().setTextMeasurer(renderer.measurer());
+    app.start(session->platform());
+
+    WindowHost host(*session, app, window, renderer);
+    std::optional<script::Runner> runner;
+    if (parsed) runner.emplace(parsed->commands, host, std::cout);
+    Input input(session->touches());
+
+    int status = 0;
+    for (bool running = true; running;) {
+        const std::int64_t frameStart = clock.nowMs();
+        SDL_Event e;
+        while (running && SDL_PollEvent(&e) != 0) running = input.handle(e, window);
+        session->syncDeviceClock();
+        loop.runDue();
+        if (runner) {
+            const auto st = runner->resume(clock.nowMs());
+            if (st == script::Runner::Status::Failed) {
+                std::cerr << runner->error()->message() << std::endl;
+                status = 2;
+                running = false;
+            } else if (st == script::Runner::Status::Done) {
+                running = false;  // a scripted run ends with its script
+            }
+        }
+        renderer.render(session->stage(), session->alerts());
+        SDL_RenderPresent(window.renderer());
+
+        std::int64_t wait = sleepMs(*session, clock, runner ? runner->wakeAtMs() : -1);
+        if (wait == kFrameMs) {
+            // With vsync, presenting already paced the frame.
+            wait = window.vsync() ? 0 : std::max<std::int64_t>(0, wait - (clock.nowMs() - frameStart));
+        }
+        if (running && wait > 0 && SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) {
+            running = input.handle(e, window);
+        }
+    }
+    return status;
+}
+
+}  // namespace dv
