@@ -1,0 +1,23 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/backend/backend.h"
+
+namespace dv {
+
+struct CommandLine {
+    BackendOptions backend;
+    bool demo = false;
+    bool hotspots = false;
+    bool resourcesGiven = false;
+    // Set when the program should end at once (help, version, a usage error).
+    std::optional<int> exitStatus;
+};
+
+// Reads the program's options. Help and version are printed here; a usage error is
+// explained on standard error and gives exit status 1.
+CommandLine parseCommandLine(int argc, char** argv);
+
+}  // namespace dv

@@ -1,0 +1,40 @@
+#include <iostream>
+#include <memory>
+
+#include "app/command_line.h"
+#include "app/demo_scene.h"
+#include "app/resource_locator.h"
+#include "engine/backend/backend.h"
+
+namespace {
+
+// THE PLACE WHERE THE GAME IS CONSTRUCTED. Until the game shell exists every run
+// shows the demonstration scene; once it does, construct dv::Game here unless
+// `demo` is set.
+std::unique_ptr<dv::Application> makeApplication(bool demo) {
+    (void)demo;
+    return std::make_unique<dv::DemoScene>();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    dv::CommandLine cl = dv::parseCommandLine(argc, argv);
+    if (cl.exitStatus) return *cl.exitStatus;
+    if (cl.hotspots) {
+        return 0;  // reserved for the rooms' hotspot listing
+    }
+    dv::BackendOptions& options = cl.backend;
+    if (!cl.resourcesGiven) {
+        const auto exe = dv::currentExecutable();
+        options.resourceDir = dv::findResources(exe);
+        if (options.resourceDir.empty()) {
+            std::cerr << "dustvale: cannot find the resources (looked in";
+            for (const auto& c : dv::resourceCandidates(exe)) std::cerr << ' ' << c.string();
+            std::cerr << "); pass --resources DIR" << std::endl;
+            return 1;
+        }
+    }
+    const auto app = makeApplication(cl.demo);
+    return options.headless ? dv::runHeadless(*app, options) : dv::runWindow(*app, options);
+}

@@ -1,0 +1,114 @@
+#include "engine/backend/session.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <system_error>
+#include <utility>
+
+namespace dv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::int64_t wallSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// The first of LC_ALL, LC_MESSAGES, LANG that names a real language ("C" and
+// "POSIX" name none).
+std::string environmentLanguage() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v == nullptr || *v == '\0') continue;
+        const std::string tag(v);
+        if (tag == "C" || tag == "POSIX" || tag.rfind("C.", 0) == 0) return {};
+        return tag;
+    }
+    return {};
+}
+
+std::optional<Settings> loadSettings(const BackendOptions& o, const Logger& log,
+                                     std::string* error) {
+    const bool explicitFile = !o.settingsFile.empty();
+    const fs::path file = explicitFile ? o.settingsFile : o.resourceDir / "settings" / "dustvale.toml";
+    std::error_code ec;
+    if (!explicitFile && !fs::exists(file, ec)) {
+        log.line("settings: no default settings at " + file.string() + ", every value unset");
+        return Settings{};
+    }
+    std::string why;
+    auto settings = Settings::load(file, &why);
+    if (!settings) *error = "cannot use the settings file " + file.string() + ": " + why;
+    return settings;
+}
+
+DeviceInfo deviceInfo(const BackendOptions& o, const Settings& settings, bool fromEnvironment) {
+    DeviceInfo info;
+    info.market = !o.market.empty() ? o.market : settings.get("build.market", "google");
+    std::string lang = o.lang;
+    if (lang.empty() && fromEnvironment) lang = environmentLanguage();
+    if (!lang.empty()) applyLocaleTag(info, lang);
+    if (!o.country.empty()) info.localeCountry = o.country;
+    return info;
+}
+
+}  // namespace
+
+std::unique_ptr<Session> Session::open(const BackendOptions& options, Config config,
+                                       std::string* error) {
+    std::error_code ec;
+    if (options.resourceDir.empty() || !fs::is_directory(options.resourceDir, ec)) {
+        *error = "resource folder " + options.resourceDir.string() + " not found";
+        return nullptr;
+    }
+    const Logger probe;
+    auto settings = loadSettings(options, probe, error);
+    if (!settings) return nullptr;
+
+    const fs::path documents =
+        options.documentsDir.empty() ? Files::defaultDocumentsDir() : options.documentsDir;
+    const fs::path caches = !options.cachesDir.empty()    ? options.cachesDir
+                            : !options.documentsDir.empty() ? documents / "caches"
+                                                          : Files::defaultCachesDir();
+    for (const auto& dir : {documents, caches}) {
+        if (!Files::ensureDir(dir)) {
+            *error = "cannot create the folder " + dir.string();
+            return nullptr;
+        }
+    }
+
+    const std::uint64_t seed = options.seed.value_or(config.defaultSeed);
+    DeviceInfo info = deviceInfo(options, *settings, config.languageFromEnvironment);
+    // A seeded run gets a seeded identifier too, so two runs with one seed match.
+    info.deviceId = persistentDeviceId(documents, options.seed);
+    Device device(std::move(info), options.nowSeconds.value_or(wallSeconds()), seed,
+                  /*realTime=*/false);
+
+    return std::unique_ptr<Session>(new Session(config, std::move(*settings),
+                                                Files(options.resourceDir, documents, caches),
+                                                std::move(device)));
+}
+
+Session::Session(Config& config, Settings settings, Files files, Device device)
+    : clock_(config.clock),
+      originMs_(config.clock.nowMs()),
+      settings_(std::move(settings)),
+      files_(std::move(files)),
+      device_(std::move(device)),
+      loop_(clock_),
+      animator_(stage_),
+      alerts_(loop_),
+      audio_(config.makeAudio(loop_, files_, log_)),
+      http_(makeCurlHttpClient(loop_)),
+      system_(config.makeSystem(log_)),
+      touches_(stage_, alerts_),
+      platform_{loop_, stage_, alerts_, *audio_, device_, files_, *http_, *system_, settings_,
+                log_} {
+    loop_.attachAnimator(animator_);
+}
+
+Session::~Session() = default;
+
+}  // namespace dv
