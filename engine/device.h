@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -43,5 +45,10 @@ private:
 // Derives interface/locale language and country from LANG-style variables
 // ("de_DE.UTF-8", "zh_TW", "fil"). Unknown parts stay as given.
 void applyLocaleTag(DeviceInfo& info, const std::string& tag);
+
+// The installation's identifier: read from a file in the documents directory, or made
+// up once (random hex, from the seed when given) and stored there for later runs.
+std::string persistentDeviceId(const std::filesystem::path& documentsDir,
+                               std::optional<std::uint64_t> seed = std::nullopt);
 
 }  // namespace dv

@@ -27,7 +27,8 @@ public:
     // Writes a temporary file beside p, flushes it, then renames it over p, so p is
     // either the old or the new content, never a partial one.
     static bool writeAtomic(const std::filesystem::path& p, std::string_view data);
-    static bool remove(const std::filesystem::path& p);  // files and whole folders
+    // Files and whole folders; false when nothing was there or it could not be removed.
+    static bool remove(const std::filesystem::path& p);
     static bool rename(const std::filesystem::path& from, const std::filesystem::path& to);
     static std::vector<std::string> list(const std::filesystem::path& dir);  // names, sorted
     static bool ensureDir(const std::filesystem::path& dir);

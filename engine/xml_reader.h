@@ -9,7 +9,9 @@ namespace dv {
 
 struct XmlElement {
     std::string name;
-    std::string value;  // concatenated text content directly inside the element
+    // Text (and CDATA) directly inside the element, concatenated, without the
+    // surrounding white space that indentation leaves.
+    std::string value;
     std::map<std::string, std::string> attributes;
     std::vector<XmlElement> children;  // in document order
 

@@ -1,0 +1,163 @@
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <fstream>
+#include <memory>
+#include <system_error>
+
+#include "engine/event_loop.h"
+#include "engine/zip_extractor.h"
+
+namespace dv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(zip_t* za) const { zip_discard(za); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct FileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+using EntryFile = std::unique_ptr<zip_file_t, FileCloser>;
+
+struct Entry {
+    zip_uint64_t index;
+    std::string name;
+    bool folder;
+};
+
+ZipResult failure(std::string error) {
+    ZipResult r;
+    r.error = std::move(error);
+    return r;
+}
+
+// Why an entry name would land outside the destination, or "" when it stays inside.
+// Both separators count: a name written on Windows may use either.
+std::string unsafeName(const std::string& name) {
+    if (name.empty()) return "empty entry name";
+    if (name.front() == '/' || name.front() == '\\') return "absolute path";
+    if (name.size() >= 2 && name[1] == ':') return "drive path";
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
+            return "parent folder component";
+        start = end + 1;
+    }
+    return "";
+}
+
+bool isSymlink(zip_t* za, zip_uint64_t index) {
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
+    // Only Unix-style attributes carry a file type in the upper half.
+    return opsys != ZIP_OPSYS_DOS && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// Reads the whole directory of the archive and refuses it before anything is written.
+std::string collectEntries(zip_t* za, std::vector<Entry>& entries) {
+    const zip_int64_t count = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        const char* raw = zip_get_name(za, index, 0);
+        if (raw == nullptr) return "unreadable entry name";
+        const std::string name(raw);
+        if (const std::string why = unsafeName(name); !why.empty())
+            return "refused entry " + name + ": " + why;
+        if (isSymlink(za, index)) return "refused entry " + name + ": symbolic link";
+        entries.push_back({index, name, name.back() == '/' || name.back() == '\\'});
+    }
+    return "";
+}
+
+std::string extractFile(zip_t* za, const Entry& e, const fs::path& target,
+                        std::vector<fs::path>& written) {
+    EntryFile in(zip_fopen_index(za, e.index, 0));
+    if (!in) return "cannot open entry " + e.name + ": " + zip_strerror(za);
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    if (!out) return "cannot create " + e.name;
+    written.push_back(target);
+    char buffer[64 * 1024];
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
+        if (n < 0) return "cannot read entry " + e.name + ": " + zip_file_strerror(in.get());
+        if (n == 0) break;
+        out.write(buffer, static_cast<std::streamsize>(n));
+        if (!out) return "cannot write " + e.name;
+    }
+    out.close();
+    return out ? "" : "cannot write " + e.name;
+}
+
+// Undoes a half-done extraction: the files written so far, then the folders made
+// for them (deepest first, only while empty).
+void rollBack(const std::vector<fs::path>& written, const std::vector<fs::path>& madeDirs) {
+    std::error_code ec;
+    for (const fs::path& p : written) fs::remove(p, ec);
+    for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) fs::remove(*it, ec);
+}
+
+// Creates dir and any missing parents, remembering which ones were new.
+bool makeDirs(const fs::path& dir, std::vector<fs::path>& madeDirs) {
+    std::error_code ec;
+    if (fs::is_directory(dir, ec)) return true;
+    if (!dir.has_parent_path() || dir.parent_path() == dir) return false;
+    if (!makeDirs(dir.parent_path(), madeDirs)) return false;
+    if (!fs::create_directory(dir, ec) || ec) return fs::is_directory(dir, ec);
+    madeDirs.push_back(dir);
+    return true;
+}
+
+}  // namespace
+
+ZipResult extractZipNow(const fs::path& archive, const fs::path& destination) {
+    int code = 0;
+    Archive za(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!za) {
+        zip_error_t ze;
+        zip_error_init_with_code(&ze, code);
+        ZipResult r = failure("cannot open " + archive.filename().string() + ": " +
+                              zip_error_strerror(&ze));
+        zip_error_fini(&ze);
+        return r;
+    }
+    std::vector<Entry> entries;
+    if (std::string why = collectEntries(za.get(), entries); !why.empty())
+        return failure(std::move(why));
+
+    std::vector<fs::path> written, madeDirs;
+    ZipResult result;
+    const fs::path root = destination.lexically_normal();
+    if (!makeDirs(root, madeDirs)) return failure("cannot create the destination folder");
+    for (const Entry& e : entries) {
+        const fs::path target = (root / e.name).lexically_normal();
+        const fs::path folder = e.folder ? target : target.parent_path();
+        std::string why = makeDirs(folder, madeDirs) ? "" : "cannot create folder for " + e.name;
+        if (why.empty() && !e.folder) {
+            why = extractFile(za.get(), e, target, written);
+        }
+        if (!why.empty()) {
+            rollBack(written, madeDirs);
+            return failure(std::move(why));
+        }
+        if (!e.folder) result.files.push_back(e.name);
+    }
+    result.ok = true;
+    return result;
+}
+
+void extractZip(EventLoop& loop, const fs::path& archive, const fs::path& destination,
+                std::function<void(const ZipResult&)> done) {
+    loop.post([archive, destination, done = std::move(done)] {
+        const ZipResult result = extractZipNow(archive, destination);
+        if (done) done(result);
+    });
+}
+
+}  // namespace dv

@@ -1,0 +1,121 @@
+#include "engine/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+namespace dv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path xdgDir(const char* variable, const char* homeFallback) {
+    const char* xdg = std::getenv(variable);
+    if (xdg != nullptr && *xdg == '/') return fs::path(xdg) / "dustvale";
+    const char* home = std::getenv("HOME");
+    const fs::path base = (home != nullptr && *home != '\0') ? fs::path(home) : fs::path(".");
+    return base / homeFallback / "dustvale";
+}
+
+// A name nobody else uses at the same moment: the target's name, the process id and
+// a random suffix, so two writers of the same file never share a temporary.
+fs::path temporaryBeside(const fs::path& target) {
+    std::random_device entropy;
+    std::ostringstream name;
+    name << '.' << target.filename().string() << '.' << ::getpid() << '.' << std::hex
+         << entropy() << entropy() << ".tmp";
+    return target.parent_path() / name.str();
+}
+
+bool writeAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a failure here does not undo a completed write.
+void syncDirectory(const fs::path& dir) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+Files::Files(fs::path resources, fs::path documents, fs::path caches)
+    : resources_(std::move(resources)), documents_(std::move(documents)),
+      caches_(std::move(caches)) {}
+
+fs::path Files::defaultDocumentsDir() { return xdgDir("XDG_DATA_HOME", ".local/share"); }
+
+fs::path Files::defaultCachesDir() { return xdgDir("XDG_CACHE_HOME", ".cache"); }
+
+std::optional<std::string> Files::read(const fs::path& p) {
+    std::error_code ec;
+    if (!fs::is_regular_file(p, ec)) return std::nullopt;
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(out).str();
+}
+
+bool Files::writeAtomic(const fs::path& p, std::string_view data) {
+    if (p.filename().empty()) return false;
+    const fs::path temp = temporaryBeside(p);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temp.c_str(), p.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    syncDirectory(p.parent_path());
+    return true;
+}
+
+bool Files::remove(const fs::path& p) {
+    std::error_code ec;
+    const auto removed = fs::remove_all(p, ec);
+    return !ec && removed != static_cast<std::uintmax_t>(-1) && removed > 0;
+}
+
+bool Files::rename(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return !ec;
+}
+
+std::vector<std::string> Files::list(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Files::ensureDir(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    return !ec && fs::is_directory(dir, ec);
+}
+
+}  // namespace dv

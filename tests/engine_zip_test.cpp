@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/event_loop.h"
+#include "engine/files.h"
+#include "engine/zip_extractor.h"
+#include "engine/zip_writer.h"
+#include "support/temp_dir.h"
+
+namespace dv {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ZipFixture : ::testing::Test {
+    test::TempDir dir;
+    fs::path archive = dir / "package.zip";
+    fs::path out = dir / "out";
+
+    void write(const std::vector<ZipEntry>& entries) {
+        std::string error;
+        ASSERT_TRUE(writeZip(archive, entries, &error)) << error;
+    }
+};
+
+TEST_F(ZipFixture, ExtractsFilesAndFoldersInArchiveOrder) {
+    write({{"news1/", ""},
+           {"news1/index.xml", "<news/>"},
+           {"news1/img/a.png", std::string("\x89PNG\0", 5)},
+           {"top.txt", ""}});
+    const ZipResult r = extractZipNow(archive, out);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(r.error.empty());
+    EXPECT_EQ(r.files, (std::vector<std::string>{"news1/index.xml", "news1/img/a.png", "top.txt"}));
+    EXPECT_EQ(Files::read(out / "news1" / "index.xml"), "<news/>");
+    EXPECT_EQ(Files::read(out / "news1" / "img" / "a.png"), std::string("\x89PNG\0", 5));
+    EXPECT_EQ(Files::read(out / "top.txt"), "");
+}
+
+TEST_F(ZipFixture, ExtractingAgainReplacesEarlierFiles) {
+    write({{"p/index.xml", "old"}});
+    ASSERT_TRUE(extractZipNow(archive, out).ok);
+    write({{"p/index.xml", "new"}});
+    ASSERT_TRUE(extractZipNow(archive, out).ok);
+    EXPECT_EQ(Files::read(out / "p" / "index.xml"), "new");
+}
+
+TEST_F(ZipFixture, RefusesEntriesThatLeaveTheDestination) {
+    const std::string absolute = (dir / "abs-evil.txt").string();
+    const std::vector<ZipEntry> bad = {
+        {absolute, "x"},
+        {"../evil.txt", "x"},
+        {"pkg/../../evil.txt", "x"},
+        {"..", "x"},
+        {"C:\\evil.txt", "x"},
+        {"C:/evil.txt", "x"},
+        {"\\evil.txt", "x"},
+        {"pkg\\..\\..\\evil.txt", "x"},
+        {"pkg/link", "../../evil.txt", true},
+        {"pkg/abslink", absolute, true},
+    };
+    for (const ZipEntry& entry : bad) {
+        // A harmless entry first: it must not be written either.
+        write({{"pkg/ok.png", "fine"}, entry});
+        const ZipResult r = extractZipNow(archive, out);
+        EXPECT_FALSE(r.ok) << entry.name;
+        EXPECT_NE(r.error.find("refused"), std::string::npos) << entry.name << ": " << r.error;
+        EXPECT_TRUE(r.files.empty()) << entry.name;
+        EXPECT_FALSE(fs::exists(out)) << entry.name;
+        EXPECT_EQ(Files::list(dir.path()), std::vector<std::string>{"package.zip"}) << entry.name;
+    }
+}
+
+TEST_F(ZipFixture, FailureHalfWayRemovesWhatWasWritten) {
+    // The second entry needs a folder where the first one put a file.
+    write({{"pkg/a", "file"}, {"pkg/a/b", "nested"}});
+    const ZipResult r = extractZipNow(archive, out);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_TRUE(Files::list(out).empty());
+}
+
+TEST_F(ZipFixture, BrokenOrMissingArchiveIsAnError) {
+    ASSERT_TRUE(Files::writeAtomic(archive, "PK\x03\x04 certainly not a zip"));
+    const ZipResult broken = extractZipNow(archive, out);
+    EXPECT_FALSE(broken.ok);
+    EXPECT_FALSE(broken.error.empty());
+    const ZipResult missing = extractZipNow(dir / "none.zip", out);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.error.find("none.zip"), std::string::npos) << missing.error;
+}
+
+TEST_F(ZipFixture, AsyncCompletionArrivesOnALaterTurn) {
+    write({{"p/index.xml", "<i/>"}});
+    VirtualClock clock;
+    EventLoop loop(clock);
+    std::vector<ZipResult> results;
+    extractZip(loop, archive, out, [&](const ZipResult& r) { results.push_back(r); });
+    EXPECT_TRUE(results.empty());
+    loop.runDue();
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_TRUE(results[0].ok);
+    EXPECT_EQ(results[0].files, std::vector<std::string>{"p/index.xml"});
+}
+
+}  // namespace
+}  // namespace dv
