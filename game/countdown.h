@@ -38,6 +38,8 @@ public:
     void stop();
     void killit();
     void restart();
+    // Stops the countdown where it stands, without the expiry alert.
+    void halt();
     void show() { visible = true; }
     void hide() { visible = false; }
     void timerTick();

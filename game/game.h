@@ -1,2 +1,43 @@
 #pragma once
-// The game shell.
+// The game shell as an application: builds the shell on the platform, runs the
+// start-up sequence and describes its state for scripts.
+#include <memory>
+#include <string>
+
+#include "engine/application.h"
+
+namespace dv {
+
+class Shell;
+
+class Game final : public Application {
+public:
+    Game();
+    ~Game() override;
+
+    void start(Platform& platform) override;
+    // view=<view> hand=<held> screen=<screen> scene=<n> message="<text>"
+    // timer=<digits> alert="<title>"
+    std::string describeState() const override;
+
+    // The running shell, or nullptr before start().
+    Shell* shell() { return shell_.get(); }
+    const Shell* shell() const { return shell_.get(); }
+
+private:
+    std::unique_ptr<Shell> shell_;
+};
+
+// The parts of the start-up and the full reset, in the order the game runs them.
+void resetGame(Shell& shell);
+void processFullGameReset(Shell& shell);
+void loadGame(Shell& shell);
+void saveGame(Shell& shell);
+std::string describeShellState(const Shell& shell);
+// The backbone's configuration callback: a configuration with a greater version
+// than the one in force is handed to processServerConfigurations; anything else is
+// logged and ignored.
+void onServerConfigReceived(Shell& shell, const std::string& versionText,
+                            const std::string& config);
+
+}  // namespace dv

@@ -131,10 +131,20 @@ public:
 
     // What the message board showed in the latest composition ("" when hidden).
     const std::string& shownMessage() const { return shownMessage_; }
+    // Whether the latest composition brought the countdown to the front.
+    bool countdownShown() const { return countdownShown_; }
+
+    // Shell internals, used by the intro, the composer and the reset.
+    TimerId loaderTimer = 0;  // the pending loader kick or step
 
 private:
-    friend class Game;
+    void composeViewScreen();
+    void composeCountdown();
+    void composeScenes();
+    void hideInterface();
+
     std::string shownMessage_;
+    bool countdownShown_ = false;
 };
 
 }  // namespace dv

@@ -1,0 +1,15 @@
+#pragma once
+// The three dialogue scenes with their scripted steps, and the fire, smoke and fog
+// layers that play behind (or, during the fire, above) the views.
+namespace dv {
+
+class Shell;
+
+// Creates the continue label, the three scenes and their scripts.
+void createScenes(Shell& shell);
+// Creates the ambient layers behind everything and starts their endless motion.
+void createAmbientLayers(Shell& shell);
+// Shakes a scene's picture left and right; `then` runs when it is back in place.
+void shakeScene(Shell& shell, int sceneNumber, bool labelToFrontAfter);
+
+}  // namespace dv

@@ -1,0 +1,222 @@
+#include "game/game.h"
+
+#include <charconv>
+
+#include "game/cutscenes.h"
+#include "game/save_file.h"
+#include "game/screen_objects.h"
+#include "game/shell.h"
+#include "game/touch.h"
+
+namespace dv {
+
+namespace {
+
+constexpr const char* kStartupSounds[] = {"core/click_x.wav", "core/audioon.wav",
+                                          "core/error.wav"};
+
+std::filesystem::path saveFilePath(const Shell& shell) {
+    return shell.platform.files.documentsDir() / kSaveFileName;
+}
+
+StoreIdentity storeIdentity(const Settings& settings, const std::string& which) {
+    StoreIdentity id;
+    id.iOSAppId = settings.get("store." + which + ".ios_app_id");
+    id.nookAppEAN = settings.get("store." + which + ".nook_ean");
+    id.androidAppPackageName = settings.get("store." + which + ".android_package");
+    return id;
+}
+
+void fixBuild(Shell& shell) {
+    GameContext& c = shell.context;
+    c.edition = shell.platform.settings.get("build.edition", "lite");
+    c.market = shell.platform.device.info().market;
+    if (c.market.empty()) c.market = "google";
+    c.useAds = c.isLite();
+}
+
+void applySwitchOffRules(GameContext& c) {
+    if (c.market == "nook" || c.market == "samsung") c.useAds = false;
+    if (c.market == "nook") c.useNews = false;
+}
+
+}  // namespace
+
+void onServerConfigReceived(Shell& shell, const std::string& versionText, const std::string& config) {
+    std::int64_t version = 0;
+    const char* first = versionText.data();
+    const char* last = first + versionText.size();
+    const auto [end, ec] = std::from_chars(first, last, version);
+    if (versionText.empty() || ec != std::errc{} || end != last || config.empty()) {
+        shell.log("SERVER CONFIG: bad configuration data from the server, ignored");
+        return;
+    }
+    GameContext& c = shell.context;
+    if (version > c.serverConfigVersion) {
+        shell.log("SERVER CONFIG: We received new configs v=" + std::to_string(version) +
+                  " (we had v= " + std::to_string(c.serverConfigVersion) + ")");
+        c.processServerConfigurations(versionText, config);
+    } else {
+        shell.log("SERVER CONFIG: Weird: we got v=" + std::to_string(version) +
+                  " from server but we have it already (or something newer) ... I'll ignore it.");
+    }
+}
+
+namespace {
+
+void wireServices(Shell& shell) {
+    GameContext& c = shell.context;
+    // The modules plug in here (the backbone's SERVER_UPDATE_FUNC is
+    // onServerConfigReceived); until then the calls in ServiceCalls do nothing.
+    applySwitchOffRules(c);
+    if (c.useAds) c.services.configAdEngine();
+    if (c.useCarousel) c.resetCarousel();
+}
+
+void installExpiryAlert(Shell& shell) {
+    shell.countdown.endFunc = [&shell] {
+        Alert alert;
+        alert.title = "Title";
+        alert.message = shell.getMessage(340);
+        alert.buttons = {shell.getMessage(313), shell.getMessage(314)};
+        alert.onButton = [&shell](int button) {
+            shell.countdown.startTime = 600;
+            shell.countdown.restart();
+            if (button != 2) return;
+            Alert tooBad;
+            tooBad.message = shell.getMessage(278);
+            tooBad.buttons = {shell.getMessage(246)};
+            shell.platform.alerts.show(std::move(tooBad));
+        };
+        shell.platform.alerts.show(std::move(alert));
+    };
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char ch : text) {
+        if (ch == '"') out += "\\\"";
+        else if (ch == '\n') out += "\\n";
+        else out += ch;
+    }
+    return out + "\"";
+}
+
+std::string screenName(const Shell& shell) {
+    if (shell.context.services.isCarouselDisplayedOnScreen()) return "carousel";
+    if (shell.context.useNews && shell.context.services.isNewsDisplayedOnScreen()) return "news";
+    if (shell.introRunning) return "intro:" + std::to_string(shell.introStep);
+    if (shell.hintShown) return "hint:" + shell.currentHintKey;
+    if (shell.inventoryShown && !shell.zoomedItem.empty()) return "zoom:" + shell.zoomedItem;
+    if (shell.inventoryShown) return "inventory";
+    return "view";
+}
+
+}  // namespace
+
+void loadGame(Shell& shell) {
+    if (persistState(shell, shell.context, PersistMode::Load, saveFilePath(shell),
+                     shell.platform.log))
+        shell.drawAudioIcon();
+}
+
+void saveGame(Shell& shell) {
+    persistState(shell, shell.context, PersistMode::Save, saveFilePath(shell), shell.platform.log);
+}
+
+void resetGame(Shell& shell) {
+    shell.currentLanguage =
+        detectLanguage(shell.platform.device.info(), shell.context.market, shell.platform.log);
+    shell.countdown.killit();
+    for (Scene* scene : {&shell.scene1, &shell.scene2, &shell.scene3}) scene->dialoguePos = 1;
+    persistState(shell, shell.context, PersistMode::Reset, saveFilePath(shell), shell.platform.log);
+    shell.drawAudioIcon();
+    shell.messageSuppressed = false;
+    shell.pendingMessage.clear();
+    shell.zoomedItem.clear();
+    shell.inventoryShown = false;
+    shell.hintShown = false;
+    shell.introRunning = true;
+    shell.introStep = 0;
+    shell.loaderTicks = 0;
+}
+
+void processFullGameReset(Shell& shell) {
+    resetGame(shell);
+    shell.startDisplay();
+}
+
+std::string describeShellState(const Shell& shell) {
+    const Alert* alert = shell.platform.alerts.top();
+    std::string timer = "-";
+    if (shell.countdownShown())
+        if (const DisplayObject* digits = shell.platform.stage.get(shell.countdown.textObj))
+            timer = digits->text.empty() ? "-" : digits->text;
+    return "view=" + std::to_string(shell.view) + " hand=" + shell.handHolding +
+           " screen=" + screenName(shell) +
+           " scene=" + std::to_string(shell.visibleSceneNumber()) +
+           " message=" + quoted(shell.shownMessage()) + " timer=" + timer +
+           " alert=" + (alert ? quoted(alert->title) : std::string("-"));
+}
+
+Game::Game() = default;
+Game::~Game() = default;
+
+void Game::start(Platform& platform) {
+    shell_ = std::make_unique<Shell>(platform);
+    Shell& shell = *shell_;
+    GameContext& c = shell.context;
+
+    // 1. Build values and the context record.
+    fixBuild(shell);
+    createRightsNotice(shell);
+
+    // 2. Store identities, sounds, overlay slots, state, items and flags.
+    c.gameStoreIdentity = storeIdentity(platform.settings, "game");
+    c.nextPartStoreIdentity = storeIdentity(platform.settings, "next_part");
+    for (const char* sound : kStartupSounds) platform.audio.durationMs(sound);
+    shell.loaderTickLimit = 50 + platform.device.randomInt(1, 20);
+
+    // 3. Language and messages.
+    shell.currentLanguage = detectLanguage(platform.device.info(), c.market, platform.log);
+    shell.messageTable.loadDirectory(platform.files.resource("messages"), platform.log);
+
+    // 4. Service modules.
+    c.processFullGameReset = [&shell] { processFullGameReset(shell); };
+    wireServices(shell);
+
+    // 5. Lasting screen objects.
+    createScenes(shell);
+    createAmbientLayers(shell);
+    createScreenObjects(shell);
+
+    // 6. The saved game.
+    loadGame(shell);
+
+    // 7. A stored server configuration is validated and applied again.
+    if (c.serverConfigVersion != 0)
+        c.processServerConfigurations(std::to_string(c.serverConfigVersion), c.serverConfigContent);
+
+    // 8. Ads start a little later.
+    if (c.useAds) platform.loop.after(6000, [&shell] { shell.context.services.startAdEngine(); });
+
+    // 9. The countdown, from the saved time.
+    shell.countdown.create(shell.flags.gameTimer1);
+    installExpiryAlert(shell);
+
+    // 10. The one touch listener.
+    platform.stage.setListener(shell.objects.splashImage,
+                               [&shell](const TouchEvent& ev) { return onScreenTouch(shell, ev); });
+
+    // 11. Hello to the publisher's server.
+    if (c.useBackbone) c.services.callHomeInitial("NA");
+
+    // 12. The first composition and the intro.
+    shell.startDisplay();
+}
+
+std::string Game::describeState() const {
+    return shell_ ? describeShellState(*shell_) : std::string("not started");
+}
+
+}  // namespace dv

@@ -1,0 +1,40 @@
+#pragma once
+// The save file: one line of 117 comma-led fields in a fixed order, written at
+// every composition after the intro, read once at start-up, emptied by a full
+// reset. One walk over the fields serves all three modes.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/context.h"
+#include "game/state.h"
+
+namespace dv {
+
+class Logger;
+
+inline constexpr const char* kSaveFileName = "velt1escapefile3v5.txt";
+inline constexpr int kSaveFieldCount = 117;
+
+enum class PersistMode { Reset, Load, Save };
+
+// The file content for the state: ",<token>" per field, no line end.
+std::string serializeState(const SharedState& state, const GameContext& context);
+// The non-empty runs between commas, trimmed of surrounding white space.
+std::vector<std::string> splitSaveTokens(std::string_view content);
+// Takes the tokens in field order. Missing or unreadable values take safe values:
+// false for booleans, the field's default for numbers and the held item, and the
+// documented fallbacks for the four service fields.
+void applySaveTokens(SharedState& state, GameContext& context,
+                     const std::vector<std::string>& tokens);
+// Every saved game field back to its new-game value; service fields, soundOn and
+// the rest of the shared state are left alone.
+void resetSavedFields(SharedState& state);
+
+// The file operation of one mode. Returns true when the mode did its work (for
+// Load: a non-empty file was read and applied). Logs as the game always has.
+bool persistState(SharedState& state, GameContext& context, PersistMode mode,
+                  const std::filesystem::path& file, const Logger& log);
+
+}  // namespace dv

@@ -1,0 +1,153 @@
+#include "game/touch.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/hints.h"
+#include "game/inventory.h"
+#include "game/shell.h"
+#include "rooms/rooms.h"
+
+namespace dv {
+
+namespace {
+
+// Bottom-right corner that opens the inventory from any view.
+constexpr float kHeldItemBoxLeft = 824;
+constexpr float kHeldItemBoxTop = 520;
+
+void advanceVisibleScene(Shell& shell) {
+    for (Scene* scene : {&shell.scene1, &shell.scene2, &shell.scene3}) {
+        if (scene->visible && shell.flags.canAdvanceScene) {
+            scene->next();
+            return;
+        }
+    }
+}
+
+void tapOnHintScreen(Shell& shell, float x, float y) {
+    if (isInRect(34, 477, 179, 620, x, y)) {
+        shell.hintShown = false;
+        shell.inventoryShown = false;
+        shell.makeClickNoise();
+        shell.displayImages();
+        return;
+    }
+    const HintEntry* hint = findHint(shell.currentHintKey);
+    if (hint && !hint->nexthint.empty() && isInRect(593, 484, 1015, 620, x, y)) {
+        if (hint->isNextSol) confirmSolution(shell);
+        else advanceHint(shell);
+        shell.makeClickNoise();
+        shell.displayImages();
+    }
+}
+
+bool tapOnGridItem(Shell& shell, float x, float y) {
+    for (const Item& item : shell.items) {
+        if (!item.found || !item.presentInInventory) continue;
+        const Rect cell = inventoryCell(item.inventoryposition, shell.platform.log);
+        if (!isInRect(cell.x1, cell.y1, cell.x2, cell.y2, x, y)) continue;
+        shell.handHolding = item.key;
+        if (item.key == "hand") shell.inventoryShown = false;
+        else shell.zoomedItem = item.key;
+        shell.makeClickNoise();
+        shell.displayImages();
+        return true;
+    }
+    return false;
+}
+
+void tapOnGrid(Shell& shell, float x, float y) {
+    if (tapOnGridItem(shell, x, y)) return;
+    if (isInRect(50, 490, 170, 610, x, y)) {
+        shell.inventoryShown = false;
+        shell.makeClickNoise();
+        shell.displayImages();
+    } else if (isInRect(204, 488, 594, 608, x, y)) {
+        shell.makeClickNoise();
+        shell.confirmRestart();
+    } else if (isInRect(614, 488, 1008, 608, x, y)) {
+        shell.makeClickNoise();
+        shell.hintShown = true;
+        selectHintByProgress(shell);
+        shell.displayImages();
+    } else if (isInRect(718, 368, 1006, 838, x, y)) {
+        shell.shareApp();
+        shell.makeClickNoise();
+    } else {
+        shell.makeErrorNoise();
+        shell.displayImages();
+    }
+}
+
+void dispatchTap(Shell& shell, float x, float y) {
+    ServiceCalls& services = shell.context.services;
+    if (services.isCarouselDisplayedOnScreen()) {
+        services.carouselHandleTapEvent(x, y);
+        if (!services.isCarouselDisplayedOnScreen()) shell.displayImages();
+        return;
+    }
+    if (shell.context.useNews && services.isNewsDisplayedOnScreen()) {
+        services.newsHandleTapEvent(x, y);
+        return;
+    }
+    if (shell.introRunning) {
+        if (shell.introStep >= 3) {
+            ++shell.introStep;
+            shell.displayImages();
+        }
+        return;
+    }
+    if (shell.flags.sceneInProgress) {
+        advanceVisibleScene(shell);
+        return;
+    }
+    if (shell.inputLocked) return;
+    if (shell.hintShown) {
+        tapOnHintScreen(shell, x, y);
+        return;
+    }
+    if (shell.inventoryShown && !shell.zoomedItem.empty()) {
+        shell.inventoryShown = false;
+        shell.zoomedItem.clear();
+        shell.makeClickNoise();
+        shell.displayImages();
+        return;
+    }
+    if (shell.inventoryShown) {
+        tapOnGrid(shell, x, y);
+        return;
+    }
+    if (x >= kHeldItemBoxLeft && y >= kHeldItemBoxTop && !shell.flags.hidingInterface) {
+        shell.inventoryShown = true;
+        shell.makeClickNoise();
+        shell.displayImages();
+        return;
+    }
+    if (rooms::isView(shell.view)) {
+        rooms::handleViewTap(shell, x, y);
+        return;
+    }
+    shell.displayImages();
+}
+
+}  // namespace
+
+std::string formatCoordinate(float value) {
+    if (std::nearbyint(value) == value) return std::to_string(static_cast<long long>(value));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(value));
+    std::string text = buf;
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+bool onScreenTouch(Shell& shell, const TouchEvent& event) {
+    if (event.phase != TouchPhase::Began) return true;
+    shell.log("x=" + formatCoordinate(event.x) + ",y=" + formatCoordinate(event.y));
+    dispatchTap(shell, event.x, event.y);
+    return true;
+}
+
+}  // namespace dv
