@@ -1,0 +1,144 @@
+#include "rooms/room_screen.h"
+
+#include <array>
+#include <string>
+
+#include "game/shell.h"
+#include "rooms/state_access.h"
+
+namespace dv::rooms {
+namespace {
+
+constexpr float kDigitFontSize = 120;
+constexpr Color kBlack{0, 0, 0};
+
+struct Point {
+    float x, y;
+};
+// Top-left corners of the digit labels, each over the middle of its dial.
+constexpr std::array<Point, 4> kRoomDigitCorners{{{275, 210}, {410, 210}, {553, 210}, {690, 210}}};
+constexpr std::array<Point, 6> kKitchenDigitCorners{
+    {{150, 180}, {295, 179}, {435, 178}, {575, 177}, {715, 176}, {855, 175}}};
+constexpr std::array<const char*, 6> kKitchenStartDigits{"0", "0", "0", "0", "7", "5"};
+
+// Where restored darts stand: three hits around the centre, a miss off centre.
+constexpr std::array<Point, 3> kRestoredHits{{{474, 322}, {489, 329}, {480, 339}}};
+constexpr Point kRestoredMiss{395, 240};
+
+// A text whose top edge is at `top`; the stage anchors texts by their centre.
+void alignTop(Stage& stage, ObjectId id, float top) {
+    DisplayObject* text = stage.get(id);
+    if (!text) return;
+    const Rect bounds = stage.bounds(*text);
+    text->y += top - bounds.y1;
+}
+
+// A digit placed by its top-left corner, then re-anchored on its centre so that
+// later digits stay centred on the dial.
+ObjectId newDigit(Stage& stage, const char* text, Point corner) {
+    const ObjectId id = stage.newText(text, corner.x, corner.y, kDigitFontSize, false,
+                                      TextAlign::Left);
+    alignTop(stage, id, corner.y);
+    if (DisplayObject* digit = stage.get(id)) {
+        const Rect bounds = stage.bounds(*digit);
+        digit->align = TextAlign::Center;
+        digit->x = (bounds.x1 + bounds.x2) / 2;
+        digit->color = kBlack;
+    }
+    stage.toBack(id);
+    return id;
+}
+
+ObjectId newTextLayer(Stage& stage, const TextLayer& layer) {
+    ObjectId id = 0;
+    switch (layer.placement) {
+        case Placement::CentredOnX:
+            id = stage.newText("", layer.x, layer.y, layer.fontSize, false, TextAlign::Center);
+            break;
+        case Placement::TopLeft:
+            id = stage.newText("", layer.x, layer.y, layer.fontSize, false, TextAlign::Left);
+            break;
+        case Placement::Wrapped:
+            id = stage.newTextBox("", layer.x, layer.y, layer.width, layer.height, layer.fontSize);
+            break;
+    }
+    if (DisplayObject* text = stage.get(id)) text->color = layer.color;
+    stage.toBack(id);
+    return id;
+}
+
+// The slot of a view's label among the rooms' text objects.
+int firstTextSlot(const ViewDef& view) {
+    int slot = 0;
+    for (const ViewDef* v : allViews()) {
+        if (v == &view) return slot;
+        slot += int(v->texts.size());
+    }
+    return -1;
+}
+
+}  // namespace
+
+void ensureRoomObjects(Shell& shell) {
+    RoomObjects& objects = shell.roomObjects;
+    if (objects.created) return;
+    objects.created = true;
+    Stage& stage = shell.platform.stage;
+    for (ObjectId& dart : objects.darts) {
+        dart = stage.newImage("core/dart3.png", 50, 50, 25, 25);
+        stage.toBack(dart);
+    }
+    for (std::size_t i = 0; i < objects.roomDigits.size(); ++i) {
+        objects.roomDigits[i] = newDigit(stage, "0", kRoomDigitCorners[i]);
+    }
+    for (std::size_t i = 0; i < objects.kitchenDigits.size(); ++i) {
+        objects.kitchenDigits[i] = newDigit(stage, kKitchenStartDigits[i], kKitchenDigitCorners[i]);
+    }
+    std::size_t slot = 0;
+    for (const ViewDef* view : allViews()) {
+        for (const TextLayer& layer : view->texts) {
+            if (slot < objects.texts.size()) objects.texts[slot++] = newTextLayer(stage, layer);
+        }
+    }
+}
+
+void setDigit(Shell& shell, ObjectId label, int digit) {
+    if (DisplayObject* text = shell.platform.stage.get(label)) text->text = std::to_string(digit);
+}
+
+void showTextLayers(Shell& shell, const ViewDef& view) {
+    const int first = firstTextSlot(view);
+    if (first < 0) return;
+    Stage& stage = shell.platform.stage;
+    for (std::size_t i = 0; i < view.texts.size(); ++i) {
+        const std::size_t slot = std::size_t(first) + i;
+        if (slot >= shell.roomObjects.texts.size()) return;
+        const ObjectId id = shell.roomObjects.texts[slot];
+        const TextLayer& layer = view.texts[i];
+        DisplayObject* text = stage.get(id);
+        if (!text) continue;
+        text->text = shell.getMessage(layer.message);
+        if (layer.placement != Placement::Wrapped) {
+            text->y = layer.y;
+            alignTop(stage, id, layer.y);
+        }
+        stage.toFront(id);
+    }
+}
+
+void placeRestoredDarts(Shell& shell) {
+    RoomObjects& objects = shell.roomObjects;
+    const std::array<bool, 3> thrown{shell.flags.dart1Thrown, shell.flags.dart2Thrown,
+                                     shell.flags.dart3Thrown};
+    for (std::size_t i = 0; i < objects.darts.size(); ++i) {
+        if (!thrown[i] || objects.dartPlaced[i]) continue;
+        const Point at = int(i) < shell.flags.dartsThrown ? kRestoredHits[i] : kRestoredMiss;
+        if (DisplayObject* dart = shell.platform.stage.get(objects.darts[i])) {
+            dart->x = at.x;
+            dart->y = at.y;
+        }
+        objects.dartPlaced[i] = true;
+    }
+}
+
+}  // namespace dv::rooms
