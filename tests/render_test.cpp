@@ -153,27 +153,44 @@ TEST_F(RenderFixture, PicturesAreScaledTurnedAndTinted) {
     writeHalves("halves.png");
     ASSERT_TRUE(sdl::writePicture(resources / "white.jpg", 16, 16,
                                   [](int, int) { return Pixel{255, 255, 255, 255}; }));
+    // Transparent left half, opaque blue right half.
+    ASSERT_TRUE(sdl::writePicture(resources / "holed.png", 64, 32, [](int x, int) {
+        return x < 32 ? Pixel{255, 255, 255, 0} : Pixel{0, 0, 255, 255};
+    }));
     struct Case {
         const char* name;
         const char* file;
         float rotation;
         Color tint;
-        Pixel left, right;  // at (462, 320) and (562, 320)
+        float alpha;
+        float width;  // drawn 200 x 100 unless told; the file is smaller or the same
+        Pixel left, right;  // at (462, 320) and (562, 320), over a grey ground
     };
+    const Pixel grey{100, 100, 100, 255};
     const std::vector<Case> cases = {
-        {"as drawn", "halves.png", 0, kWhite, px(kRed), px(kBlue)},
-        {"turned half round", "halves.png", 180, kWhite, px(kBlue), px(kRed)},
-        {"tint multiplies", "white.jpg", 0, Color{0, 255, 0}, px(kGreen), px(kGreen)},
+        {"scaled up", "halves.png", 0, kWhite, 1, 200, px(kRed), px(kBlue)},
+        {"at its own size", "halves.png", 0, kWhite, 1, 64, px(kRed), px(kBlue)},
+        {"turned half round", "halves.png", 180, kWhite, 1, 200, px(kBlue), px(kRed)},
+        {"tint multiplies", "white.jpg", 0, Color{0, 255, 0}, 1, 200, px(kGreen), px(kGreen)},
+        {"opaque picture at half alpha blends", "white.jpg", 0, kWhite, 0.5f, 200,
+         Pixel{178, 178, 178, 255}, Pixel{178, 178, 178, 255}},
+        {"transparent part shows what is below", "holed.png", 0, kWhite, 1, 200, grey,
+         px(kBlue)},
     };
     for (const Case& c : cases) {
         stage.clear();
-        DisplayObject* o = stage.get(stage.newImage(c.file, 200, 100, 512, 320));
+        stage.newRect(512, 320, 1024, 640, Color{100, 100, 100});
+        const float h = c.width == 200 ? 100 : 32;
+        DisplayObject* o = stage.get(stage.newImage(c.file, c.width, h, 512, 320));
         o->rotation = c.rotation;
         o->color = c.tint;
+        o->alpha = c.alpha;
         shot.render(stage, alerts);
-        EXPECT_TRUE(near(shot.pixel(462, 320), c.left)) << c.name;
-        EXPECT_TRUE(near(shot.pixel(562, 320), c.right)) << c.name;
-        EXPECT_TRUE(near(shot.pixel(400, 320), px({0, 0, 0}))) << c.name << ": outside its size";
+        const int dx = c.width == 200 ? 50 : 16;
+        EXPECT_TRUE(near(shot.pixel(512 - dx, 320), c.left)) << c.name;
+        EXPECT_TRUE(near(shot.pixel(512 + dx, 320), c.right)) << c.name;
+        EXPECT_TRUE(near(shot.pixel(512 - int(c.width / 2) - 8, 320), grey))
+            << c.name << ": outside its size";
     }
 }
 

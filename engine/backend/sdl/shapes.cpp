@@ -45,7 +45,8 @@ void fillShape(SDL_Renderer* renderer, float cx, float cy, float w, float h, flo
     if (w <= 0 || h <= 0) return;
     const Uint8 a = alphaByte(alpha);
     if (a == 0) return;
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    // An opaque fill needs no blending, which the software renderer does slowly.
+    SDL_SetRenderDrawBlendMode(renderer, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     const float r = std::min({radius, w / 2, h / 2});
     if (r <= 0 && rotation == 0) {
         SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, a);

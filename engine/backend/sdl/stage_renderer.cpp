@@ -18,6 +18,8 @@ Uint8 alphaByte(float alpha) {
     return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
 }
 
+constexpr std::size_t kScaledBudget = std::size_t{32} << 20;
+
 int pointSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
 
 int ttfAlign(TextAlign a) {
@@ -46,7 +48,56 @@ Rect anchoredBox(const DisplayObject& o, float w, float h) {
     return Rect{left, o.y - h / 2, left + w, o.y + h / 2};
 }
 
+// Marks textures of pictures without any transparency.
+const char kOpaque = 0;
+
+// Many pictures carry an alpha channel they never use.
+bool everyPixelOpaque(SDL_Surface* argb) {
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) {
+            if ((row[x] >> 24) != 0xff) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+SDL_Texture* StageRenderer::loadPicture(const std::filesystem::path& path) {
+    SDL_Surface* decoded = IMG_Load(path.string().c_str());
+    if (!decoded) return nullptr;
+    bool opaque = decoded->format->Amask == 0 && !SDL_HasColorKey(decoded);
+    // In the renderer's own pixel format, so drawing never converts per pixel.
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(decoded);
+    if (!converted) return nullptr;
+    if (!opaque) opaque = everyPixelOpaque(converted);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, converted);
+    SDL_FreeSurface(converted);
+    if (texture && opaque) SDL_SetTextureUserData(texture, const_cast<char*>(&kOpaque));
+    return texture;
+}
+
+SDL_Texture* StageRenderer::scaledCopy(SDL_Texture* source, int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) return nullptr;
+    SDL_Texture* const previous = SDL_GetRenderTarget(renderer_);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    const bool ok = SDL_SetRenderTarget(renderer_, t) == 0 &&
+                    SDL_RenderCopy(renderer_, source, nullptr, nullptr) == 0;
+    SDL_SetRenderTarget(renderer_, previous);
+    if (!ok) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    SDL_SetTextureUserData(t, SDL_GetTextureUserData(source));
+    return t;
+}
 
 StageRenderer::StageRenderer(SDL_Renderer* renderer, std::filesystem::path resourceDir,
                              std::size_t textureBudgetBytes, const Logger* log)
@@ -54,10 +105,25 @@ StageRenderer::StageRenderer(SDL_Renderer* renderer, std::filesystem::path resou
       resourceDir_(std::move(resourceDir)),
       log_(log),
       fonts_(log),
-      cache_(textureBudgetBytes) {
+      cache_(textureBudgetBytes),
+      scaled_(std::min(textureBudgetBytes / 8, kScaledBudget)) {
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+                (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     // Not paired with IMG_Quit: that is not reference counted and would pull the
     // decoders from under another renderer still alive.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+void StageRenderer::copy(SDL_Texture* texture, const SDL_FRect& dst, float rotation,
+                         const SDL_FPoint* pivot) {
+    // The rotating copy goes through a much slower path in the software renderer.
+    if (rotation == 0) {
+        SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    } else {
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, rotation, pivot, SDL_FLIP_NONE);
+    }
 }
 
 void StageRenderer::logOnce(const std::string& key, const std::string& line) {
@@ -100,17 +166,33 @@ void StageRenderer::drawImage(const DisplayObject& o) {
                 logOnce(o.file, "RENDER: missing picture " + o.file);
                 return nullptr;
             }
-            SDL_Texture* t = IMG_LoadTexture(renderer_, path.string().c_str());
+            SDL_Texture* t = loadPicture(path);
             if (!t) logOnce(o.file, "RENDER: cannot decode " + o.file + ": " + IMG_GetError());
             return t;
         },
         w, h);
     if (!texture) return;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (software_ && o.rotation == 0) {
+        // Scaling while blending is the software renderer's slowest path; a copy at the
+        // drawn size, kept in its own smaller cache, makes the next frames plain blits.
+        const int dw = static_cast<int>(std::lround(o.width));
+        const int dh = static_cast<int>(std::lround(o.height));
+        if (dw > 0 && dh > 0 && (dw != w || dh != h)) {
+            int sw = 0, sh = 0;
+            SDL_Texture* const source = texture;
+            SDL_Texture* scaled = scaled_.get(
+                path.string() + "@" + std::to_string(dw) + "x" + std::to_string(dh),
+                [&] { return scaledCopy(source, dw, dh); }, sw, sh);
+            if (scaled) texture = scaled;
+        }
+    }
+    // Opaque pictures drawn fully opaque are plain copies, far cheaper than blending.
+    const bool copyOnly = SDL_GetTextureUserData(texture) == &kOpaque && o.alpha >= 1;
+    SDL_SetTextureBlendMode(texture, copyOnly ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, o.color.r, o.color.g, o.color.b);
     SDL_SetTextureAlphaMod(texture, alphaByte(o.alpha));
     const SDL_FRect dst{o.x - o.width / 2, o.y - o.height / 2, o.width, o.height};
-    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, o.rotation, nullptr, SDL_FLIP_NONE);
+    copy(texture, dst, o.rotation, nullptr);
 }
 
 StageRenderer::TextImage StageRenderer::textImage(const std::string& text, const TextStyle& style) {
@@ -163,7 +245,7 @@ void StageRenderer::drawTextImage(const TextImage& image, const Rect& box, TextA
     const SDL_FRect dst{left, y, w, h};
     // Turned about the box's centre, the point the display list calls the text's centre.
     const SDL_FPoint pivot{(box.x1 + box.x2) / 2 - left, (box.y1 + box.y2) / 2 - y};
-    SDL_RenderCopyExF(renderer_, image.texture, nullptr, &dst, rotation, &pivot, SDL_FLIP_NONE);
+    copy(image.texture, dst, rotation, &pivot);
 }
 
 void StageRenderer::drawText(const DisplayObject& o) {

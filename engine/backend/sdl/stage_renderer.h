@@ -12,6 +12,8 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_FRect;
+struct SDL_FPoint;
 
 namespace dv::sdl {
 
@@ -38,6 +40,7 @@ public:
     Stage::TextMeasurer measurer();
 
     TextureCache& cache() { return cache_; }
+    TextureCache& scaledCache() { return scaled_; }
     FontLibrary& fonts() { return fonts_; }
 
 private:
@@ -62,6 +65,9 @@ private:
     void drawImage(const DisplayObject& o);
     void drawText(const DisplayObject& o);
     void drawAlert(const Alert& alert);
+    SDL_Texture* loadPicture(const std::filesystem::path& path);
+    SDL_Texture* scaledCopy(SDL_Texture* source, int w, int h);
+    void copy(SDL_Texture* texture, const SDL_FRect& dst, float rotation, const SDL_FPoint* pivot);
     void logOnce(const std::string& key, const std::string& line);
 
     SDL_Renderer* renderer_;
@@ -69,6 +75,8 @@ private:
     const Logger* log_;
     FontLibrary fonts_;
     TextureCache cache_;
+    TextureCache scaled_;  // pictures at their drawn size, software renderer only
+    bool software_ = false;
     std::unordered_set<std::string> logged_;
 };
 
