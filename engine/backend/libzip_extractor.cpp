@@ -118,7 +118,7 @@ bool makeDirs(const fs::path& dir, std::vector<fs::path>& madeDirs) {
 
 ZipResult extractZipNow(const fs::path& archive, const fs::path& destination) {
     int code = 0;
-    Archive za(zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    Archive za(zip_open(archive.c_str(), ZIP_RDONLY, &code));
     if (!za) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);
