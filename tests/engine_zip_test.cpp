@@ -92,6 +92,24 @@ TEST_F(ZipFixture, BrokenOrMissingArchiveIsAnError) {
     EXPECT_NE(missing.error.find("none.zip"), std::string::npos) << missing.error;
 }
 
+TEST_F(ZipFixture, DamagedEntryDataIsAnErrorAndLeavesNothing) {
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += std::to_string(i * 7919 % 1000);
+    write({{"p/index.xml", "<i/>"}, {"p/a.txt", text}});
+    auto bytes = Files::read(archive);
+    ASSERT_TRUE(bytes);
+    // Inside the second entry's data: past its local header and name.
+    const std::size_t at = bytes->find("p/a.txt") + 7 + 40;
+    ASSERT_LT(at, bytes->size());
+    (*bytes)[at] = static_cast<char>((*bytes)[at] ^ 0x55);
+    ASSERT_TRUE(Files::writeAtomic(archive, *bytes));
+
+    const ZipResult r = extractZipNow(archive, out);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
+    EXPECT_TRUE(Files::list(out).empty());
+}
+
 TEST_F(ZipFixture, AsyncCompletionArrivesOnALaterTurn) {
     write({{"p/index.xml", "<i/>"}});
     VirtualClock clock;
