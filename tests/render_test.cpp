@@ -232,27 +232,26 @@ TEST_F(RenderFixture, RebuiltScreenCostsNoDecoding) {
     EXPECT_GT(second.hits, first.hits);
 }
 
-TEST_F(RenderFixture, CacheKeepsToItsBudget) {
+TEST_F(RenderFixture, CacheKeepsToItsBudgetDroppingTheLeastRecentlyUsed) {
     // Each 64 x 32 picture takes 8 KiB; room for two.
     sdl::SoftwareScreenshot small{resources.path(), &log, 2 * 64 * 32 * 4};
     for (const char* f : {"p1.png", "p2.png", "p3.png"}) writeHalves(f);
-    for (const char* f : {"p1.png", "p2.png", "p3.png"}) {
+    const auto draw = [&](const char* f) {
         stage.clear();
         stage.newImage(f, 64, 32, 512, 320);
         small.render(stage, alerts);
-    }
-    auto s = small.renderer().cache().stats();
+        return small.renderer().cache().stats();
+    };
+    draw("p1.png");
+    draw("p2.png");
+    draw("p1.png");  // p1 used again: p2 is now the oldest
+    const auto s = draw("p3.png");
     EXPECT_LE(s.bytes, small.renderer().cache().budget());
+    EXPECT_EQ(s.misses, 3u);
     EXPECT_EQ(s.evictions, 1u);
-    // p1 went (least recently used); p3 is still there.
-    stage.clear();
-    stage.newImage("p3.png", 64, 32, 512, 320);
-    small.render(stage, alerts);
-    EXPECT_EQ(small.renderer().cache().stats().misses, s.misses);
-    stage.clear();
-    stage.newImage("p1.png", 64, 32, 512, 320);
-    small.render(stage, alerts);
-    EXPECT_EQ(small.renderer().cache().stats().misses, s.misses + 1);
+    EXPECT_EQ(draw("p1.png").misses, 3u) << "kept";
+    EXPECT_EQ(draw("p3.png").misses, 3u) << "kept";
+    EXPECT_EQ(draw("p2.png").misses, 4u) << "dropped";
 }
 
 TEST_F(RenderFixture, OneLineTextIsAnchoredByAlignAndMeasuredAsDrawn) {
