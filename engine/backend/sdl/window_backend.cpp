@@ -30,8 +30,9 @@ constexpr std::int64_t kIdleMs = 50;
 
 void explainNoDisplay(const std::string& detail) {
     std::cerr << "dustvale: no display to open the game window on (" << detail << ").\n"
-              << "Run without a window through the headless runner instead, e.g.\n"
-              << "  dustvale --headless --demo --script scripts/demo.txt\n"
+              << "Run without a window through the headless runner instead:\n"
+              << "  dustvale --headless --script FILE\n"
+              << "for example: dustvale --headless --demo --script scripts/demo.txt\n"
               << "or start a virtual display: xvfb-run -a dustvale" << std::endl;
 }
 
