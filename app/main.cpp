@@ -5,6 +5,7 @@
 #include "app/demo_scene.h"
 #include "app/resource_locator.h"
 #include "engine/backend/backend.h"
+#include "rooms/hotspot_dump.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     dv::CommandLine cl = dv::parseCommandLine(argc, argv);
     if (cl.exitStatus) return *cl.exitStatus;
     if (cl.hotspots) {
-        return 0;  // reserved for the rooms' hotspot listing
+        dv::rooms::printHotspots(std::cout);
+        return 0;
     }
     dv::BackendOptions& options = cl.backend;
     if (!cl.resourcesGiven) {

@@ -1,0 +1,110 @@
+#pragma once
+// A launched game standing in one view, with helpers that tap the rows of the room
+// tables by their labels (at a point where that row, and no row before it,
+// answers) and read back what the rooms drew.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/shell.h"
+#include "rooms/catalogue.h"
+#include "rooms/dispatcher.h"
+#include "rooms/state_access.h"
+#include "support/game_harness.h"
+
+namespace dv::test {
+
+struct TapPoint {
+    float x, y;
+};
+
+// A point of the first row labelled `label` (the nth such row that can answer now)
+// in the current view, or nullopt. Points in the held-item box are skipped while
+// it takes taps.
+inline std::optional<TapPoint> pointForLabel(const Shell& shell, const std::string& label,
+                                             int nth = 0) {
+    const rooms::ViewDef* view = rooms::findView(shell.view);
+    if (!view) return std::nullopt;
+    const rooms::ControlRows controls = rooms::controlRows(*view);
+    std::vector<const rooms::Hotspot*> candidates;
+    for (int i = 0; i < controls.count; ++i) candidates.push_back(&controls.rows[i]);
+    for (const rooms::Hotspot& row : view->rows) candidates.push_back(&row);
+    const bool boxTakesTaps = !shell.flags.hidingInterface;
+    for (const rooms::Hotspot* row : candidates) {
+        if (label != row->label || !rooms::holds(shell, row->when)) continue;
+        const Rect r = row->rect;
+        const float cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
+        std::optional<TapPoint> best;
+        float bestDistance = 0;
+        for (float x = r.x1; x <= r.x2; x += 2) {
+            for (float y = r.y1; y <= r.y2; y += 2) {
+                if (boxTakesTaps && x >= 824 && y >= 520) continue;
+                if (rooms::matchRow(shell, *view, controls, x, y) != row) continue;
+                const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                if (!best || d < bestDistance) {
+                    best = TapPoint{x, y};
+                    bestDistance = d;
+                }
+            }
+        }
+        if (best && nth-- == 0) return best;
+    }
+    return std::nullopt;
+}
+
+class RoomsTest : public ::testing::Test {
+protected:
+    explicit RoomsTest(HarnessOptions options = {}) : h(std::move(options)) {}
+    void SetUp() override { h.launchIntoGame(); }
+
+    Shell& shell() { return h.shell(); }
+    Flags& flags() { return h.shell().flags; }
+    Item& item(const std::string& key) { return h.shell().items[key]; }
+
+    // Stands in `view` as if the player had walked there.
+    void enter(int view) {
+        shell().view = view;
+        shell().displayImages();
+    }
+    // The item is found, in the inventory and in hand.
+    void hold(const std::string& key) {
+        item(key).found = true;
+        item(key).presentInInventory = true;
+        shell().handHolding = key;
+    }
+    void tapSpot(const std::string& label, int nth = 0) {
+        const auto p = pointForLabel(shell(), label, nth);
+        ASSERT_TRUE(p) << "no answering '" << label << "' in view " << shell().view;
+        h.tap(p->x, p->y);
+    }
+    // Closes the zoom screen that a pick-up opened.
+    void closeZoom() {
+        ASSERT_TRUE(shell().inventoryShown) << "no zoom screen in view " << shell().view;
+        h.tap(512, 300);
+    }
+    std::string shown() { return shell().shownMessage(); }
+    static std::string text(int id) { return "T" + std::to_string(id); }
+
+    // The pictures of the overlay slots, bottom to top.
+    std::vector<std::string> overlayPictures() {
+        std::vector<std::string> files;
+        for (const ObjectId id : h.stage().order()) {
+            const auto& slots = shell().overlays;
+            if (std::find(slots.begin() + 1, slots.end(), id) == slots.end()) continue;
+            if (const DisplayObject* o = h.stage().get(id); o && !o->file.empty())
+                files.push_back(o->file);
+        }
+        return files;
+    }
+    bool heard(const std::string& file) {
+        const auto s = h.sounds();
+        return std::find(s.begin(), s.end(), file) != s.end();
+    }
+
+    GameHarness h;
+};
+
+}  // namespace dv::test
