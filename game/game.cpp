@@ -64,11 +64,12 @@ void onServerConfigReceived(Shell& shell, const std::string& versionText, const 
 
 namespace {
 
-void wireServices(Shell& shell) {
+void wireServices(Shell& shell, const Game::ServiceWiring& wiring) {
     GameContext& c = shell.context;
-    // The modules plug in here (the backbone's SERVER_UPDATE_FUNC is
-    // onServerConfigReceived); until then the calls in ServiceCalls do nothing.
     applySwitchOffRules(c);
+    // The modules plug in here (the backbone's SERVER_UPDATE_FUNC is
+    // onServerConfigReceived); without them the calls in ServiceCalls do nothing.
+    if (wiring) wiring(shell);
     if (c.useAds) c.services.configAdEngine();
     if (c.useCarousel) c.resetCarousel();
 }
@@ -159,7 +160,7 @@ std::string describeShellState(const Shell& shell) {
            " alert=" + (alert ? quoted(alert->title) : std::string("-"));
 }
 
-Game::Game() = default;
+Game::Game(ServiceWiring wiring) : wiring_(std::move(wiring)) {}
 Game::~Game() = default;
 
 void Game::start(Platform& platform) {
@@ -183,7 +184,7 @@ void Game::start(Platform& platform) {
 
     // 4. Service modules.
     c.processFullGameReset = [&shell] { processFullGameReset(shell); };
-    wireServices(shell);
+    wireServices(shell, wiring_);
 
     // 5. Lasting screen objects.
     createScenes(shell);

@@ -1,6 +1,7 @@
 #pragma once
 // The game shell as an application: builds the shell on the platform, runs the
 // start-up sequence and describes its state for scripts.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,10 @@ class Shell;
 
 class Game final : public Application {
 public:
-    Game();
+    // Fills the service calls of the context (the modules' operations and
+    // callbacks); runs during start-up once the switch-off rules are applied.
+    using ServiceWiring = std::function<void(Shell&)>;
+    explicit Game(ServiceWiring wiring = {});
     ~Game() override;
 
     void start(Platform& platform) override;
@@ -25,6 +29,7 @@ public:
     const Shell* shell() const { return shell_.get(); }
 
 private:
+    ServiceWiring wiring_;
     std::unique_ptr<Shell> shell_;
 };
 

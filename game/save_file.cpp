@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <fstream>
 #include <optional>
+#include <system_error>
 
 #include "engine/files.h"
 #include "engine/logger.h"
@@ -155,6 +157,31 @@ public:
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// The file is replaced through a temporary file and a rename, so a crash of the game
+// mid-write leaves the old save, never half a new one. It is not synced to the
+// disk: the save runs at every tap, and a sync costs milliseconds each time.
+bool replaceFile(const std::filesystem::path& file, std::string_view content) {
+    std::filesystem::path temp = file;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temp, file, renamed);
+    if (!renamed) return true;
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+    return false;
+}
+
 }  // namespace
 
 std::string serializeState(const SharedState& state, const GameContext& context) {
@@ -213,14 +240,14 @@ bool persistState(SharedState& state, GameContext& context, PersistMode mode,
     }
     case PersistMode::Save:
         log.line("Performing Save");
-        if (!Files::writeAtomic(file, serializeState(state, context))) {
+        if (!replaceFile(file, serializeState(state, context))) {
             log.line("Saving error. stoping");
             return false;
         }
         return true;
     case PersistMode::Reset:
         // The file is emptied: until the next intro is over a launch starts afresh.
-        if (!Files::writeAtomic(file, "")) log.line("Saving error. stoping");
+        if (!replaceFile(file, "")) log.line("Saving error. stoping");
         resetSavedFields(state);
         return true;
     }

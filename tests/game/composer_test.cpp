@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include "game/save_file.h"
+#include "support/game_harness.h"
+
+namespace dv {
+namespace {
+
+using test::GameHarness;
+
+class Composer : public ::testing::Test {
+protected:
+    void SetUp() override { h.launchIntoGame(); }
+    std::string message() const {
+        const std::string p = h.print();
+        const auto at = p.find("message=\"");
+        return p.substr(at + 9, p.find('"', at + 9) - at - 9);
+    }
+    GameHarness h;
+};
+
+TEST_F(Composer, MessageIsShownOnceThenGone) {
+    Shell& s = h.shell();
+    s.setMessage(1300);  // beyond the fixture table
+    s.displayImages();
+    EXPECT_EQ(message(), "INVALID1300");
+    EXPECT_TRUE(h.showsText("INVALID1300"));
+    EXPECT_TRUE(h.showsPicture("core/messageBoardBack.png"));
+    s.displayImages();
+    EXPECT_EQ(message(), "");
+    EXPECT_FALSE(h.showsText("INVALID1300"));
+}
+
+TEST_F(Composer, RedrawingTheAudioIconSuppressesTheNextMessage) {
+    Shell& s = h.shell();
+    s.setMessage(300);
+    s.drawAudioIcon();
+    s.displayImages();
+    EXPECT_EQ(message(), "");
+    EXPECT_TRUE(s.pendingMessage.empty());
+    EXPECT_FALSE(s.messageSuppressed);
+}
+
+TEST_F(Composer, MessageSetWhileTheInventoryIsOpenWaitsForTheView) {
+    Shell& s = h.shell();
+    s.inventoryShown = true;
+    s.setMessage(300);
+    s.displayImages();
+    EXPECT_EQ(message(), "");
+    EXPECT_EQ(s.pendingMessage, "T300");
+    s.inventoryShown = false;
+    s.displayImages();
+    EXPECT_EQ(message(), "T300");
+}
+
+TEST_F(Composer, QuotesInTheMessageAreEscapedInThePrintLine) {
+    Shell& s = h.shell();
+    s.pendingMessage = "say \"hi\"";
+    s.displayImages();
+    EXPECT_NE(h.print().find("message=\"say \\\"hi\\\"\""), std::string::npos) << h.print();
+}
+
+TEST_F(Composer, CarouselOnScreenSavesAndStops) {
+    Shell& s = h.shell();
+    bool up = true;
+    s.context.services.isCarouselDisplayedOnScreen = [&up] { return up; };
+    const std::string before = h.backgroundFile();
+    s.view = 134;
+    h.clearLog();
+    s.displayImages();
+    EXPECT_TRUE(h.logged("Performing Save"));
+    EXPECT_FALSE(h.logged("Displaying View '134'"));
+    EXPECT_NE(h.readSaveFile()->find(",false,true,134,"), std::string::npos);
+}
+
+TEST_F(Composer, HeldItemBoxFollowsTheHandAndIsOnTopOfTheView) {
+    Shell& s = h.shell();
+    s.handHolding = "knife";
+    s.displayImages();
+    EXPECT_EQ(h.pictures().back(), "inventory/knife.png");
+    s.handHolding = "";
+    s.displayImages();
+    for (const std::string& p : h.pictures()) EXPECT_EQ(p.rfind("inventory/", 0), std::string::npos) << p;
+}
+
+TEST_F(Composer, HiddenInterfaceSendsBoxIconSmokeAndCountdownBehind) {
+    Shell& s = h.shell();
+    s.flags.fireTimerState = 1;
+    s.flags.hidingInterface = true;
+    s.displayImages();
+    for (const char* file : {"inventory/hand.png", "core/audio_true.png", "core/smoke1.png",
+                             "core/smoke2.png", "core/clock_bg.png"})
+        EXPECT_FALSE(h.showsPicture(file)) << file;
+    EXPECT_NE(h.print().find("timer=-"), std::string::npos);
+    // Neither the grid nor the zoom screen is drawn.
+    s.inventoryShown = true;
+    s.displayImages();
+    EXPECT_NE(h.backgroundFile(), "inventory/background.jpg");
+}
+
+TEST_F(Composer, SmokeCoversTheViewDuringTheFire) {
+    Shell& s = h.shell();
+    s.flags.fireTimerState = 1;
+    s.displayImages();
+    EXPECT_TRUE(h.showsPicture("core/smoke1.png"));
+    EXPECT_TRUE(h.showsPicture("core/smoke2.png"));
+    EXPECT_EQ(h.stage().get(s.objects.smoke1)->alpha, 1);
+}
+
+TEST_F(Composer, ResumesASceneThatWasRunningWhenTheAppClosed) {
+    SharedState saved;
+    saved.view = 98;
+    saved.lastScene = 1;
+    saved.flags.sceneInProgress = true;
+    test::HarnessOptions options;
+    options.saveFile = serializeState(saved, GameContext{});
+    GameHarness relaunched(options);
+    relaunched.launchIntoGame();
+    EXPECT_TRUE(relaunched.shell().scene1.visible);
+    EXPECT_NE(relaunched.print().find("scene=1"), std::string::npos);
+    EXPECT_EQ(relaunched.backgroundFile(), "98.jpg");
+}
+
+TEST_F(Composer, SceneMarkedRunningWithoutANumberDoesNotLockTheGame) {
+    SharedState saved;
+    saved.lastScene = 0;
+    saved.flags.sceneInProgress = true;
+    test::HarnessOptions options;
+    options.saveFile = serializeState(saved, GameContext{});
+    GameHarness relaunched(options);
+    relaunched.launchIntoGame();
+    EXPECT_FALSE(relaunched.shell().flags.sceneInProgress);
+    relaunched.tap(900, 600);
+    EXPECT_TRUE(relaunched.shell().inventoryShown);
+}
+
+TEST_F(Composer, LiveObjectsStayConstantOverManyCompositions) {
+    Shell& s = h.shell();
+    const int views[] = {1, 96, 134, 128, 1};
+    auto compose = [&](int i) {
+        s.view = views[i % 5];
+        s.inventoryShown = i % 3 == 0;
+        s.zoomedItem = i % 6 == 0 ? "hand" : "";
+        s.hintShown = i % 7 == 0;
+        s.currentHintKey = "look1";
+        s.setMessage(300);
+        s.displayImages();
+    };
+    // One round through every screen (the pattern repeats every 210 compositions)
+    // creates the objects each screen keeps.
+    for (int i = 0; i < 210; ++i) compose(i);
+    const std::size_t baseline = h.stage().size();
+    // 48 more rounds (10,080 compositions) end on the same screen as the first.
+    for (int i = 210; i < 210 * 49; ++i) compose(i);
+    EXPECT_EQ(h.stage().size(), baseline);
+}
+
+}  // namespace
+}  // namespace dv

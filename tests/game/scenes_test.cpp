@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "support/game_harness.h"
+
+namespace dv {
+namespace {
+
+using test::GameHarness;
+
+class Scenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.audio().registerDuration("core/audioGunShot.wav", 1500);
+        h.launchIntoGame();
+        h.shell().context.services.callHome = [this](const std::string& p, const std::string& s) {
+            calls.push_back(p + " " + s);
+        };
+        h.shell().context.services.drawCarousel = [this](bool end, bool exitable) {
+            calls.push_back(std::string("carousel ") + (end ? "end" : "-") + (exitable ? " exit" : ""));
+            return true;
+        };
+        h.clearSounds();
+    }
+    // As the view handlers start a scene: start it and compose.
+    void startScene(int n) {
+        h.shell().scene(n).start();
+        h.shell().displayImages();
+    }
+    std::string sceneText(int n) {
+        return h.stage().get(h.shell().scene(n).textObj)->text;
+    }
+    bool labelShown() {
+        const auto t = h.texts();
+        return !t.empty() && t.back() == "T248";
+    }
+    GameHarness h;
+    std::vector<std::string> calls;
+};
+
+TEST_F(Scenes, Scene1RefusesTapsUntilTheThirdShakeThenStartsTheCountdown) {
+    Shell& s = h.shell();
+    startScene(1);
+    EXPECT_EQ(h.sounds(), std::vector<std::string>{"core/audioGunShot.wav"});
+    EXPECT_EQ(s.lastScene, 1);
+    EXPECT_NE(h.print().find("scene=1"), std::string::npos);
+    EXPECT_EQ(h.backgroundFile(), "98.jpg");
+    EXPECT_EQ(sceneText(1), "T298: T300");
+    EXPECT_FALSE(labelShown());
+    h.wait(1050);  // the first shake is under way
+    EXPECT_NE(h.stage().get(s.scene1.bg)->x, 512);
+    h.tap(500, 300);
+    h.wait(2049);
+    h.tap(500, 300);
+    EXPECT_EQ(s.scene1.dialoguePos, 1);
+    EXPECT_FALSE(labelShown());
+    h.wait(1);  // 3100 ms
+    EXPECT_TRUE(labelShown());
+    EXPECT_TRUE(s.flags.canAdvanceScene);
+
+    for (int line = 2; line <= 7; ++line) {
+        h.tap(500, 300);
+        EXPECT_EQ(s.scene1.dialoguePos, line);
+    }
+    EXPECT_EQ(sceneText(1), "T298: T306");
+    h.tap(500, 300);
+    ASSERT_TRUE(h.alerts().isUp());
+    EXPECT_EQ(h.alerts().top()->title, "T311");
+    h.pressAlert(2);  // continue
+    EXPECT_FALSE(s.scene1.visible);
+    EXPECT_FALSE(s.flags.sceneInProgress);
+    EXPECT_EQ(s.flags.gameTimer1State, 1);
+    EXPECT_NE(h.print().find("scene=0"), std::string::npos);
+    EXPECT_NE(h.print().find("timer=30:00"), std::string::npos) << h.print();
+}
+
+TEST_F(Scenes, Scene1ReplayPlaysTheShotAndTheShakesAgain) {
+    Shell& s = h.shell();
+    startScene(1);
+    h.wait(3100);
+    for (int i = 0; i < 7; ++i) h.tap(500, 300);
+    h.clearSounds();
+    h.pressAlert(1);
+    EXPECT_EQ(s.scene1.dialoguePos, 1);
+    EXPECT_EQ(h.sounds(), std::vector<std::string>{"core/audioGunShot.wav"});
+    EXPECT_FALSE(s.flags.canAdvanceScene);
+    h.tap(500, 300);
+    EXPECT_EQ(s.scene1.dialoguePos, 1);
+    h.wait(3100);
+    EXPECT_TRUE(s.flags.canAdvanceScene);
+}
+
+TEST_F(Scenes, Scene2BothAlertButtonsLeadToLine3AfterTheSecondShot) {
+    for (int button : {1, 2}) {
+        Shell& s = h.shell();
+        s.soundOn = false;  // the shots drive the scene, so they play anyway
+        s.scene2.dialoguePos = 1;
+        startScene(2);
+        EXPECT_TRUE(h.logged("SETTING LAST KNOWN SCENE TO 2"));
+        EXPECT_TRUE(labelShown());
+        h.tap(500, 300);
+        EXPECT_EQ(s.scene2.dialoguePos, 2);
+        h.clearSounds();
+        h.tap(500, 300);  // line 2: the shot
+        EXPECT_FALSE(s.flags.canAdvanceScene);
+        EXPECT_EQ(h.sounds(), std::vector<std::string>{"core/audioGunShot.wav"});
+        h.wait(1499);
+        EXPECT_FALSE(h.alerts().isUp());
+        h.wait(1);
+        ASSERT_TRUE(h.alerts().isUp());
+        EXPECT_EQ(h.alerts().top()->title, "T315");
+        EXPECT_EQ(h.alerts().top()->message, "T316");
+        h.pressAlert(button);
+        EXPECT_EQ(sceneText(2), button == 2 ? "T317" : "T299: T308");
+        h.tap(500, 300);  // still refused
+        h.wait(1499);
+        EXPECT_EQ(s.scene2.dialoguePos, 2);
+        h.wait(1);
+        EXPECT_EQ(s.scene2.dialoguePos, 3);
+        EXPECT_EQ(sceneText(2), "T298: T309");
+        EXPECT_TRUE(s.flags.canAdvanceScene);
+        h.wait(3000);  // the shakes are over
+        h.tap(500, 300);
+        h.tap(500, 300);
+        ASSERT_TRUE(h.alerts().isUp());
+        h.pressAlert(2);
+        EXPECT_EQ(s.view, 1);
+        EXPECT_EQ(s.flags.fireTimerState, 1);
+        EXPECT_NE(h.print().find("timer=20:00"), std::string::npos) << h.print();
+        EXPECT_EQ(h.stage().get(s.countdown.descObj)->text, "T320");
+        EXPECT_TRUE(h.showsPicture("core/smoke1.png"));
+    }
+}
+
+TEST_F(Scenes, Scene3PutsTheFireOutAndEndsTheGameOnce) {
+    Shell& s = h.shell();
+    s.flags.fireTimerState = 1;
+    s.flags.gameTimer1State = 1;
+    s.countdown.useFireLabel();
+    s.countdown.startFrom(500);
+    startScene(3);
+    EXPECT_EQ(h.backgroundFile(), "core/scene3bg.jpg");
+    EXPECT_EQ(sceneText(3), "T299: T329");
+    h.tap(500, 300);
+    EXPECT_EQ(s.flags.fireTimerState, 0);
+    EXPECT_EQ(h.sounds().back(), "core/fireext.wav");
+    h.wait(2000);  // the fog has come in; the hall shows behind it
+    EXPECT_EQ(h.stage().get(s.scene3.bg)->file, "1.jpg");
+    h.tap(500, 300);
+    h.wait(5999);
+    EXPECT_FALSE(s.flags.canAdvanceScene);
+    EXPECT_EQ(s.scene3.dialoguePos, 1);
+    h.wait(1);
+    EXPECT_TRUE(s.flags.canAdvanceScene);
+    EXPECT_EQ(s.scene3.dialoguePos, 2);
+    EXPECT_EQ(sceneText(3), "T299: T330");
+
+    const char* backgrounds[] = {"96.jpg", "overview_83.jpg", "core/playv2.jpg"};
+    for (int i = 0; i < 3; ++i) {
+        h.tap(500, 300);
+        EXPECT_EQ(h.backgroundFile(), backgrounds[i]);
+        EXPECT_TRUE(labelShown());
+    }
+    EXPECT_EQ(sceneText(3), "T478: T479");
+    h.clearSounds();
+    h.tap(500, 300);
+    EXPECT_FALSE(h.alerts().isUp());  // no end-of-dialogue alert for this scene
+    EXPECT_EQ(s.view, 220);
+    EXPECT_FALSE(s.countdown.running);
+    EXPECT_FALSE(s.flags.sceneInProgress);
+    EXPECT_EQ(h.sounds().front(), "core/wwwlong.wav");
+    EXPECT_EQ(calls, (std::vector<std::string>{"carousel end", "milestone 100"}));
+    EXPECT_NE(h.print().find("scene=0"), std::string::npos);
+    EXPECT_FALSE(h.showsText("T248"));
+}
+
+TEST_F(Scenes, WithSoundOffScene1AndScene3AreSilent) {
+    Shell& s = h.shell();
+    s.soundOn = false;
+    startScene(1);
+    s.scene1.visible = false;
+    s.flags.sceneInProgress = false;
+    startScene(3);
+    h.tap(500, 300);
+    EXPECT_TRUE(h.sounds().empty());
+}
+
+}  // namespace
+}  // namespace dv

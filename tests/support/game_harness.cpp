@@ -1,0 +1,209 @@
+#include "support/game_harness.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/files.h"
+#include "game/save_file.h"
+
+namespace dv::test {
+
+namespace {
+
+// Requests are kept and never answered: the game must not depend on the network.
+class SilentHttpClient final : public HttpClient {
+public:
+    void post(const std::string& url, const std::vector<std::string>&, const std::string&,
+              Done) override {
+        urls.push_back(url);
+    }
+    void download(const std::string& url, const std::filesystem::path&, Done) override {
+        urls.push_back(url);
+    }
+    std::size_t pending() const override { return 0; }
+    std::vector<std::string> urls;
+};
+
+std::filesystem::path makeTempRoot() {
+    static std::atomic<int> counter{0};
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("dv-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+bool isBackdrop(const DisplayObject& o) {
+    return o.kind == ObjectKind::Image && o.width >= kScreenWidth && o.height >= kScreenHeight &&
+           o.x == kScreenWidth / 2.0f && o.y == kScreenHeight / 2.0f && o.alpha >= 1 &&
+           o.file.size() > 4 && o.file.compare(o.file.size() - 4, 4, ".jpg") == 0;
+}
+
+}  // namespace
+
+GameHarness::GameHarness(HarnessOptions options) : options_(std::move(options)) {
+    root_ = makeTempRoot();
+    resources_ = root_ / "resources";
+    documents_ = root_ / "documents";
+    caches_ = root_ / "caches";
+    for (const auto& d : {resources_, documents_, caches_}) std::filesystem::create_directories(d);
+    writeFixtureMessages();
+    if (options_.saveFile) writeSaveFile(*options_.saveFile);
+    buildPlatform();
+}
+
+GameHarness::~GameHarness() {
+    game_.reset();
+    platform_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+void GameHarness::writeFixtureMessages() const {
+    std::filesystem::create_directories(resources_ / "messages");
+    std::ofstream out(resources_ / "messages" / "en.txt", std::ios::binary);
+    out << "# fixture table\n";
+    for (int id = 1; id <= 1200; ++id) {
+        const auto it = options_.messages.find(id);
+        out << id << '\t' << (it != options_.messages.end() ? it->second : "T" + std::to_string(id))
+            << '\n';
+    }
+    for (const auto& [id, text] : options_.messages)
+        if (id > 1200) out << id << '\t' << text << '\n';
+}
+
+void GameHarness::buildPlatform() {
+    clock_ = std::make_unique<VirtualClock>();
+    loop_ = std::make_unique<EventLoop>(*clock_);
+    stage_ = std::make_unique<Stage>();
+    animator_ = std::make_unique<Animator>(*stage_);
+    loop_->attachAnimator(*animator_);
+    alerts_ = std::make_unique<Alerts>(*loop_);
+    audio_ = std::make_unique<RecordingAudio>(*loop_, resources_);
+    DeviceInfo info;
+    info.market = options_.market;
+    info.interfaceLanguage = options_.language;
+    info.localeLanguage = options_.language;
+    device_ = std::make_unique<Device>(info, options_.startSeconds, options_.seed, false);
+    files_ = std::make_unique<Files>(resources_, documents_, caches_);
+    http_ = std::make_unique<SilentHttpClient>();
+    system_ = std::make_unique<RecordingSystemServices>();
+    settings_ = std::make_unique<Settings>();
+    logger_ = std::make_unique<Logger>([this](std::string_view line) { log_.emplace_back(line); });
+    platform_ = std::make_unique<Platform>(Platform{*loop_, *stage_, *alerts_, *audio_, *device_,
+                                                    *files_, *http_, *system_, *settings_,
+                                                    *logger_});
+}
+
+void GameHarness::launch() {
+    game_ = std::make_unique<Game>(options_.wiring);
+    game_->start(*platform_);
+    loop_->runDue();
+}
+
+void GameHarness::relaunch() {
+    game_.reset();
+    // A new process: nothing of the old run survives but the documents folder.
+    const std::int64_t now = clock_->nowMs();
+    log_.clear();
+    buildPlatform();
+    clock_->set(now);
+    launch();
+}
+
+void GameHarness::skipIntro() {
+    wait(4500);
+    wait(35 * 80);  // the loader runs at most 70 ticks
+    for (int i = 0; i < 6; ++i) tap(512, 320);
+}
+
+void GameHarness::launchIntoGame() {
+    launch();
+    skipIntro();
+}
+
+void GameHarness::tap(float x, float y) {
+    if (alerts_->isUp()) {
+        alerts_->handleTouch(x, y);
+    } else {
+        stage_->dispatchTouch(TouchEvent{TouchPhase::Began, x, y});
+        stage_->dispatchTouch(TouchEvent{TouchPhase::Ended, x, y});
+    }
+    loop_->runDue();
+}
+
+void GameHarness::wait(std::int64_t ms) {
+    loop_->advance(*clock_, ms);
+    device_->setElapsedMs(clock_->nowMs());
+}
+
+bool GameHarness::pressAlert(int n) {
+    const bool pressed = alerts_->press(n);
+    loop_->runDue();
+    return pressed;
+}
+
+std::vector<std::string> GameHarness::screen() const {
+    const std::vector<ObjectId>& order = stage_->order();
+    std::size_t first = 0;
+    for (std::size_t i = order.size(); i-- > 0;) {
+        const DisplayObject* o = stage_->get(order[i]);
+        if (o && o->visible && isBackdrop(*o)) {
+            first = i;
+            break;
+        }
+    }
+    std::vector<std::string> out;
+    for (std::size_t i = first; i < order.size(); ++i) {
+        const DisplayObject* o = stage_->get(order[i]);
+        if (!o || !o->visible || o->alpha <= 0) continue;
+        if (o->kind == ObjectKind::Image) out.push_back("picture:" + o->file);
+        else if (o->kind == ObjectKind::Text && !o->text.empty()) out.push_back("text:" + o->text);
+    }
+    return out;
+}
+
+std::vector<std::string> GameHarness::pictures() const {
+    std::vector<std::string> out;
+    for (const std::string& e : screen())
+        if (e.rfind("picture:", 0) == 0) out.push_back(e.substr(8));
+    return out;
+}
+
+std::vector<std::string> GameHarness::texts() const {
+    std::vector<std::string> out;
+    for (const std::string& e : screen())
+        if (e.rfind("text:", 0) == 0) out.push_back(e.substr(5));
+    return out;
+}
+
+bool GameHarness::showsPicture(const std::string& file) const {
+    const auto p = pictures();
+    return std::find(p.begin(), p.end(), file) != p.end();
+}
+
+bool GameHarness::showsText(const std::string& text) const {
+    const auto t = texts();
+    return std::find(t.begin(), t.end(), text) != t.end();
+}
+
+std::string GameHarness::backgroundFile() const {
+    const auto p = pictures();
+    return p.empty() ? std::string() : p.front();
+}
+
+bool GameHarness::logged(const std::string& line) const {
+    return std::find(log_.begin(), log_.end(), line) != log_.end();
+}
+
+std::filesystem::path GameHarness::saveFilePath() const { return documents_ / kSaveFileName; }
+
+std::optional<std::string> GameHarness::readSaveFile() const { return Files::read(saveFilePath()); }
+
+void GameHarness::writeSaveFile(const std::string& content) const {
+    std::ofstream(saveFilePath(), std::ios::binary) << content;
+}
+
+}  // namespace dv::test
