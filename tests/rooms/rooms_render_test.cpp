@@ -166,6 +166,26 @@ TEST_F(RoomsRenderTest, TheOpenSafeTalksOnlyUntilTheTuneIsFound) {
     EXPECT_EQ(shown(), "");
 }
 
+TEST_F(RoomsRenderTest, TheShootOutStartsOnEntryWithTheLoadedRevolverOncePerGame) {
+    enter(196);
+    EXPECT_FALSE(flags().sceneInProgress);
+    item("revolverloaded").found = true;
+    shell().lastScene = 1;
+    enter(196);
+    EXPECT_TRUE(shell().scene2.visible);
+    EXPECT_EQ(shell().lastScene, 2);
+
+    // A relaunch puts the scene back at its first line; it has been played all the same.
+    GameHarness again;
+    again.launchIntoGame();
+    again.shell().items["revolverloaded"].found = true;
+    again.shell().lastScene = 2;
+    again.shell().view = 196;
+    again.shell().displayImages();
+    EXPECT_FALSE(again.shell().scene2.visible);
+    EXPECT_FALSE(again.shell().flags.sceneInProgress);
+}
+
 TEST_F(RoomsRenderTest, ControlsShownFollowTheView) {
     const auto raisedAbove = [&](ObjectId id) {
         const auto& order = h.stage().order();

@@ -1,0 +1,314 @@
+// The whole game from a fresh launch to the end screen, played with taps on the
+// rows of the room tables only; a second run relaunches from the save file between
+// stages and goes on.
+#include <functional>
+#include <set>
+
+#include "rooms_fixture.h"
+
+namespace dv::test {
+namespace {
+
+class Walkthrough : public RoomsTest {
+protected:
+    // Opens the inventory from the held-item box and takes `key` into the hand.
+    void select(const std::string& key) {
+        if (shell().handHolding == key) return;
+        h.tap(900, 590);
+        ASSERT_TRUE(shell().inventoryShown);
+        const int p = item(key).inventoryposition;
+        const float left = 40 + 160.0f * float(p % 6), top = 40 + 110.0f * float(p / 6);
+        h.tap(left + 60, top + 35);
+        ASSERT_EQ(shell().handHolding, key);
+        h.tap(512, 300);  // close the zoom screen
+        ASSERT_FALSE(shell().inventoryShown);
+    }
+    void walk(std::initializer_list<const char*> labels) {
+        for (const char* label : labels) {
+            tapSpot(label);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+    void pickUp(const char* label, const std::string& key) {
+        tapSpot(label);
+        EXPECT_EQ(shell().zoomedItem, key) << label;
+        EXPECT_TRUE(item(key).found) << key;
+        closeZoom();
+    }
+    // Steps through the scene on screen, pressing "continue" at its end and the
+    // first button of any other alert.
+    void playScene() {
+        for (int guard = 0; guard < 400; ++guard) {
+            if (h.alerts().isUp()) {
+                h.pressAlert(h.alerts().top()->title == text(311) ? 2 : 1);
+                h.wait(0);
+                continue;
+            }
+            if (!flags().sceneInProgress) return;
+            if (flags().canAdvanceScene) {
+                h.tap(512, 300);
+            } else {
+                h.wait(250);
+            }
+        }
+        FAIL() << "the scene did not end";
+    }
+    void turn(const std::string& dial, int times) {
+        for (int i = 0; i < times; ++i) tapSpot(dial);
+    }
+
+    struct Stage {
+        const char* name;
+        std::function<void()> play;
+    };
+    std::vector<Stage> stages();
+    void run(const std::set<std::string>& relaunchAfter) {
+        for (const Stage& stage : stages()) {
+            SCOPED_TRACE(stage.name);
+            stage.play();
+            if (::testing::Test::HasFatalFailure()) return;
+            if (relaunchAfter.count(stage.name)) {
+                const int view = shell().view;
+                const std::string hand = shell().handHolding;
+                h.relaunch();
+                h.skipIntro();
+                ASSERT_EQ(shell().view, view);
+                ASSERT_EQ(shell().handHolding, hand);
+            }
+        }
+    }
+};
+
+std::vector<Walkthrough::Stage> Walkthrough::stages() {
+    return {
+        {"opening",
+         [this] {
+             ASSERT_EQ(shell().view, 1);
+             walk({"window"});
+             ASSERT_EQ(shell().view, 98);
+             tapSpot("street");
+             EXPECT_TRUE(flags().sceneInProgress);
+             EXPECT_EQ(shell().lastScene, 1);
+             playScene();
+             EXPECT_EQ(flags().gameTimer1State, 1);
+             EXPECT_TRUE(shell().countdown.running);
+             tapSpot("street");  // after the opening the window shows the shot
+             EXPECT_EQ(shell().view, 219);
+             EXPECT_TRUE(flags().hidingInterface);
+             walk({"try again", "back"});
+             EXPECT_EQ(shell().view, 1);
+         }},
+        {"safe code and cigar",
+         [this] {
+             walk({"left wall", "drawer"});
+             pickUp("safe code", "safecode");
+             walk({"back", "back", "right arrow", "right arrow", "poker table", "cigar box"});
+             pickUp("cigar", "cigarunlit");
+             walk({"back", "cards and chips"});
+             pickUp("poker chips", "pokerchips");
+             pickUp("poker cards", "pokercards");
+             walk({"back", "back"});
+             ASSERT_EQ(shell().view, 96);
+             select("cigarunlit");
+             tapSpot("lamp");
+             EXPECT_EQ(shell().zoomedItem, "cigarlit");
+             closeZoom();
+             EXPECT_EQ(shown(), text(388));
+         }},
+        {"the room lit",
+         [this] {
+             walk({"left arrow", "stairs", "door"});
+             ASSERT_EQ(shell().view, 173);
+             EXPECT_EQ(shown(), text(421));
+             tapSpot("lamp");
+             EXPECT_TRUE(flags().roomLit);
+             EXPECT_EQ(shell().view, 174);
+         }},
+        {"room safe",
+         [this] {
+             walk({"safe", "safe dials"});
+             ASSERT_EQ(shell().view, 178);
+             turn("dial 1", 5);
+             turn("dial 2", 2);
+             turn("dial 3", 2);
+             turn("dial 4", 5);
+             EXPECT_TRUE(flags().pov3SafeUnlocked);
+             ASSERT_EQ(shell().view, 177);
+             pickUp("dart", "singledart");
+         }},
+        {"fireplace and dartboard darts",
+         [this] {
+             walk({"back", "left arrow", "stairs", "back", "left arrow", "left arrow"});
+             ASSERT_EQ(shell().view, 122);
+             tapSpot("fireplace");
+             EXPECT_EQ(shown(), text(477));
+             walk({"mantelpiece"});
+             pickUp("dart", "twodarts");
+             walk({"back", "back", "dartboard"});
+             ASSERT_EQ(shell().view, 128);
+             pickUp("stuck dart", "threedarts");
+         }},
+        {"darts game",
+         [this] {
+             for (int i = 0; i < 100 && flags().dartsThrown < 3; ++i) tapSpot("dartboard");
+             ASSERT_EQ(flags().dartsThrown, 3);
+             EXPECT_EQ(shown(), text(293));
+             h.wait(1000);
+             EXPECT_TRUE(flags().wonDarts);
+             pickUp("knife", "knife");
+         }},
+        {"paper and moose",
+         [this] {
+             walk({"back", "right arrow", "right arrow", "right arrow", "poker table", "paper"});
+             ASSERT_EQ(shell().view, 111);
+             tapSpot("paper");
+             EXPECT_TRUE(flags().paperPulled);
+             EXPECT_EQ(shown(), text(429));
+             walk({"back", "back", "left arrow", "moose"});
+             ASSERT_EQ(shell().view, 133);
+             for (int i = 0; i < 28; ++i) tapSpot("moose");
+             ASSERT_EQ(shell().view, 134);
+             pickUp("hammer", "hammer");
+         }},
+        {"window handle",
+         [this] {
+             walk({"back", "left arrow", "left arrow", "fireplace", "chimney", "loose bricks"});
+             ASSERT_EQ(shell().view, 149);
+             pickUp("window handle", "windowhandle");
+         }},
+        {"window and revolver",
+         [this] {
+             walk({"back", "back", "right arrow", "right arrow", "stairs", "door"});
+             ASSERT_EQ(shell().view, 174);
+             walk({"window", "window catch"});
+             EXPECT_TRUE(flags().windowHandlePlaced);
+             EXPECT_FALSE(item("windowhandle").presentInInventory);
+             walk({"open window", "far roof", "cartridge box"});
+             ASSERT_EQ(shell().view, 199);
+             pickUp("cartridges", "revolverloaded");
+             EXPECT_FALSE(item("revolverempty").presentInInventory);
+         }},
+        {"jar",
+         [this] {
+             walk({"back", "right arrow", "jar", "jar"});
+             EXPECT_TRUE(flags().jarBroken);
+             EXPECT_TRUE(heard("core/gunshot_single.wav"));
+             pickUp("screwdriver", "screwdriver");
+         }},
+        {"shoot-out",
+         [this] {
+             walk({"back", "left arrow", "passage"});
+             EXPECT_EQ(shell().lastScene, 2);
+             playScene();
+             EXPECT_EQ(shell().view, 1);
+             EXPECT_EQ(flags().fireTimerState, 1);
+             // The bar's left side is on fire.
+             tapSpot("fire");
+             EXPECT_EQ(shown(), text(321));
+         }},
+        {"clock and balloons",
+         [this] {
+             select("screwdriver");
+             walk({"right arrow", "stairs", "door", "left arrow", "clock", "clock"});
+             EXPECT_TRUE(flags().clockUnscrewed);
+             ASSERT_EQ(shell().view, 191);
+             select("threedarts");
+             pickUp("balloons", "twodarts");
+             EXPECT_TRUE(flags().balloonsPopped);
+         }},
+        {"kitchen door",
+         [this] {
+             walk({"back", "back", "stairs", "back", "left arrow", "left arrow", "kitchen door"});
+             ASSERT_EQ(shell().view, 129);
+             select("screwdriver");
+             tapSpot("door handle");
+             EXPECT_TRUE(flags().doorHandleRemoved);
+             walk({"kitchen door"});
+             EXPECT_EQ(shell().view, 152);
+         }},
+        {"kitchen safe and the tune",
+         [this] {
+             walk({"left arrow", "flour"});
+             pickUp("flour", "flour");
+             walk({"back", "safe", "safe"});
+             ASSERT_EQ(shell().view, 163);
+             turn("dial 1", 1);
+             turn("dial 2", 2);
+             turn("dial 3", 2);
+             turn("dial 4", 5);
+             EXPECT_TRUE(flags().pov2SafeUnlocked);
+             ASSERT_EQ(shell().view, 164);
+             pickUp("money", "money");
+             select("flour");
+             tapSpot("safe wall");
+             EXPECT_TRUE(flags().pianoSequenceFound);
+             walk({"written tune"});
+             EXPECT_EQ(shell().view, 217);
+         }},
+        {"piano",
+         [this] {
+             walk({"back", "back", "back", "left arrow", "hall door"});
+             ASSERT_EQ(shell().view, 122);
+             walk({"left arrow", "piano", "keyboard"});
+             ASSERT_EQ(shell().view, 118);
+             walk({"C", "D sharp", "E", "F sharp", "G"});
+             EXPECT_TRUE(flags().pianoOpen);
+             ASSERT_EQ(shell().view, 144);
+             pickUp("shotgun", "shotgun");
+             pickUp("crowbar", "crowbar");
+         }},
+        {"cabinet",
+         [this] {
+             walk({"back", "back", "right arrow", "kitchen door", "kitchen door", "left arrow",
+                   "cabinet", "cabinet"});
+             EXPECT_TRUE(flags().cabinetOpen);
+             pickUp("paper", "paper");
+         }},
+        {"the key behind the door",
+         [this] {
+             walk({"back", "left arrow", "hall door", "left arrow", "door", "gap under the door"});
+             ASSERT_EQ(shell().view, 115);
+             tapSpot("gap under the door");
+             EXPECT_TRUE(flags().paperPlaced);
+             EXPECT_FALSE(item("paper").presentInInventory);
+             walk({"back", "lock"});
+             ASSERT_EQ(shell().view, 114);
+             select("screwdriver");
+             tapSpot("keyhole");
+             EXPECT_TRUE(flags().keyDropped);
+             EXPECT_EQ(shown(), text(323));
+             walk({"back", "gap under the door"});
+             pickUp("gap under the door", "key");
+             EXPECT_TRUE(item("paper").presentInInventory);
+             EXPECT_FALSE(flags().paperPlaced);
+             walk({"back", "door"});
+             EXPECT_TRUE(flags().doorUnlocked);
+             walk({"doorway"});
+             pickUp("fire extinguisher", "fireextinguisher");
+         }},
+        {"the fire and the end",
+         [this] {
+             walk({"back", "back", "right arrow", "right arrow"});
+             ASSERT_EQ(shell().view, 1);
+             tapSpot("fire");
+             EXPECT_EQ(shell().lastScene, 3);
+             playScene();
+             EXPECT_EQ(shell().view, 220);
+             EXPECT_EQ(flags().fireTimerState, 0);
+             EXPECT_TRUE(flags().hidingInterface);
+             EXPECT_TRUE(h.showsText(text(345)));
+         }},
+    };
+}
+
+TEST_F(Walkthrough, FromTheFirstLaunchToTheEndScreen) { run({}); }
+
+TEST_F(Walkthrough, RelaunchingFromTheSaveFileBetweenStagesGoesOn) {
+    run({"safe code and cigar", "room safe", "darts game", "window and revolver", "shoot-out",
+         "kitchen safe and the tune", "the key behind the door"});
+    // The shoot-out was not played a second time after the relaunches.
+    EXPECT_EQ(shell().view, 220);
+}
+
+}  // namespace
+}  // namespace dv::test
