@@ -32,6 +32,7 @@ ObjectId Stage::newText(std::string text, float x, float y, float fontSize, bool
     o.fontSize = fontSize;
     o.bold = bold;
     o.align = align;
+    o.language = textLanguage_;
     return add(std::move(o));
 }
 
@@ -48,6 +49,7 @@ ObjectId Stage::newTextBox(std::string text, float left, float top, float width,
     o.fontSize = fontSize;
     o.bold = bold;
     o.align = align;
+    o.language = textLanguage_;
     return add(std::move(o));
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry.h"
@@ -42,6 +43,11 @@ struct DisplayObject {
     bool bold = false;
     bool wrap = false;  // true: wrapped inside the width x height box
     TextAlign align = TextAlign::Center;
+    // Message-table code of the text's language ("ar", "th"...): the renderer picks
+    // the face, shaping script and direction by it. Empty: the default face.
+    // Wrapped texts are drawn smaller where they would overflow their box.
+    std::string language;
+    float maxWidth = 0;  // > 0: a one-line text wider than this is drawn smaller
 
     float cornerRadius = 0;  // RoundedRect
 
@@ -78,6 +84,11 @@ public:
     // Topmost visible object whose bounds contain the point, or 0.
     ObjectId hitTest(float x, float y, bool listenersOnly = false) const;
 
+    // Language given to every text created from now on (DisplayObject::language), so
+    // texts keep the face of the language they were written in.
+    void setTextLanguage(std::string code) { textLanguage_ = std::move(code); }
+    const std::string& textLanguage() const { return textLanguage_; }
+
     const std::vector<ObjectId>& order() const { return order_; }
     std::size_t size() const { return order_.size(); }
     void clear();
@@ -95,6 +106,7 @@ private:
     std::vector<ObjectId> order_;
     ObjectId nextId_ = 1;
     TextMeasurer measurer_;
+    std::string textLanguage_;
 };
 
 }  // namespace dv

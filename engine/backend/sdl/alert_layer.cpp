@@ -33,14 +33,17 @@ void StageRenderer::drawAlert(const Alert& alert) {
     const Rect& p = layout.panel;
     fillShape(renderer_, centreX(p), centreY(p), width(p), height(p), kPanelRadius, 0, kPanel, 1);
 
+    const FontLibrary::Face* face = &fonts_.faceFor(alertLanguage_);
     const TextImage title =
-        textImage(alert.title, TextStyle{kTitleSize, true, false, 0, TextAlign::Center});
+        textImage(alert.title, TextStyle{kTitleSize, true, false, 0, TextAlign::Center, face});
     drawTextImage(title, layout.titleBox, TextAlign::Center, false, 0, kTitle, 1);
 
     const Rect& m = layout.messageBox;
-    const TextImage message = textImage(
-        alert.message,
-        TextStyle{kMessageSize, false, true, static_cast<int>(width(m)), TextAlign::Center});
+    TextStyle messageStyle{kMessageSize, false, true, static_cast<int>(width(m)),
+                           TextAlign::Center, face};
+    messageStyle.fontSize = static_cast<float>(fittedSize(
+        alert.message, messageStyle, messageStyle.wrapWidth, static_cast<int>(height(m))));
+    const TextImage message = textImage(alert.message, messageStyle);
     drawTextImage(message, m, TextAlign::Center, false, 0, kMessage, 1);
 
     for (std::size_t i = 0; i < layout.buttons.size() && i < alert.buttons.size(); ++i) {
@@ -48,7 +51,7 @@ void StageRenderer::drawAlert(const Alert& alert) {
         fillShape(renderer_, centreX(b), centreY(b), width(b), height(b), kButtonRadius, 0, kButton,
                   1);
         const TextImage label =
-            textImage(alert.buttons[i], TextStyle{kButtonSize, true, false, 0, TextAlign::Center});
+            textImage(alert.buttons[i], TextStyle{kButtonSize, true, false, 0, TextAlign::Center, face});
         drawTextImage(label, b, TextAlign::Center, false, 0, kButtonText, 1);
     }
 }

@@ -8,11 +8,14 @@
 namespace dv::sdl {
 namespace {
 
-// Family list in fontconfig syntax: the first installed one wins.
+// Family lists in fontconfig syntax: the first installed one wins.
 constexpr const char* kDefaultFamily = "DejaVu Sans,Noto Sans";
+// Latin, Cyrillic, Greek, digits and the common punctuation.
+constexpr const char* kFallbackFamily = "Noto Sans,DejaVu Sans";
 
 struct Match {
     std::string file;
+    int index = 0;
     int weight = FC_WEIGHT_REGULAR;
 };
 
@@ -32,6 +35,9 @@ Match matchFont(const std::string& family, bool bold) {
         if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
             m.file = reinterpret_cast<const char*>(file);
         }
+        // The CJK faces share one collection file; the index picks the regional face.
+        int index = 0;
+        if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) m.index = index;
         int weight = FC_WEIGHT_REGULAR;
         if (FcPatternGetInteger(found, FC_WEIGHT, 0, &weight) == FcResultMatch) m.weight = weight;
         FcPatternDestroy(found);
@@ -40,16 +46,12 @@ Match matchFont(const std::string& family, bool bold) {
     return m;
 }
 
-std::string keyOf(const FontLibrary::Face& f) {
-    return f.family + "|" + f.script + (f.rightToLeft ? "|rtl" : "|ltr");
-}
-
 }  // namespace
 
-FontLibrary::FontLibrary(const Logger* log) : log_(log) {
+FontLibrary::FontLibrary(const Logger* log)
+    : log_(log), default_{kDefaultFamily, "", false}, fallback_{kFallbackFamily, "", false} {
     ttfReady_ = TTF_Init() == 0;
     if (!ttfReady_ && log_) log_->line(std::string("FONTS: cannot start SDL_ttf: ") + TTF_GetError());
-    setFace(Face{kDefaultFamily, "", false});
 }
 
 FontLibrary::~FontLibrary() {
@@ -57,55 +59,47 @@ FontLibrary::~FontLibrary() {
     if (ttfReady_) TTF_Quit();
 }
 
-void FontLibrary::setFace(const Face& face) {
-    face_ = face;
-    if (face_.family.empty()) face_.family = kDefaultFamily;
-    faceKey_ = keyOf(face_);
-}
-
 void FontLibrary::registerLanguage(const std::string& lang, Face face) {
+    if (face.family.empty()) face.family = kDefaultFamily;
     languages_[lang] = std::move(face);
 }
 
-void FontLibrary::setLanguage(const std::string& lang) {
+const FontLibrary::Face& FontLibrary::faceFor(const std::string& lang) const {
     const auto it = languages_.find(lang);
-    setFace(it != languages_.end() ? it->second : Face{kDefaultFamily, "", false});
+    return it != languages_.end() ? it->second : default_;
 }
 
-const FontLibrary::Resolved& FontLibrary::resolved(bool bold) {
-    const auto key = std::make_pair(face_.family, bold);
+const FontLibrary::Resolved& FontLibrary::resolved(const std::string& family, bool bold) {
+    const auto key = std::make_pair(family, bold);
     if (const auto it = files_.find(key); it != files_.end()) return it->second;
-    const Match m = matchFont(face_.family, bold);
+    const Match m = matchFont(family, bold);
     Resolved r;
     r.file = m.file;
+    r.index = m.index;
     r.synthesizeBold = bold && m.weight < FC_WEIGHT_DEMIBOLD;
     return files_.emplace(key, std::move(r)).first->second;
 }
 
-std::string FontLibrary::fileFor(bool bold) { return resolved(bold).file; }
-
-void FontLibrary::apply(TTF_Font* f, bool synthesizeBold) const {
-    TTF_SetFontStyle(f, synthesizeBold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
-    if (face_.rightToLeft) TTF_SetFontDirection(f, TTF_DIRECTION_RTL);
-    if (face_.script.size() == 4) TTF_SetFontScriptName(f, face_.script.c_str());
+std::string FontLibrary::fileFor(const Face& face, bool bold) {
+    return resolved(face.family, bold).file;
 }
 
-TTF_Font* FontLibrary::font(int size, bool bold) {
+TTF_Font* FontLibrary::font(const Face& face, int size, bool bold) {
     if (!ttfReady_ || size <= 0) return nullptr;
-    const Resolved& r = resolved(bold);
-    const std::string key =
-        r.file + "|" + std::to_string(size) + (r.synthesizeBold ? "|b|" : "|n|") + faceKey_;
+    const Resolved& r = resolved(face.family, bold);
+    const auto key = std::make_tuple(r.file, r.index, size, r.synthesizeBold);
     if (const auto it = open_.find(key); it != open_.end()) return it->second;
-    TTF_Font* f = r.file.empty() ? nullptr : TTF_OpenFont(r.file.c_str(), size);
+    TTF_Font* f = r.file.empty() ? nullptr : TTF_OpenFontIndex(r.file.c_str(), size, r.index);
     if (!f) {
-        if (!failedLogged_ && log_) {
-            log_->line("FONTS: no usable font for \"" + face_.family + "\"" +
+        bool& logged = failedLogged_[face.family];
+        if (!logged && log_) {
+            log_->line("FONTS: no usable font for \"" + face.family + "\"" +
                        (r.file.empty() ? std::string() : ": " + std::string(TTF_GetError())));
         }
-        failedLogged_ = true;
+        logged = true;
         return nullptr;
     }
-    apply(f, r.synthesizeBold);
+    TTF_SetFontStyle(f, r.synthesizeBold ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL);
     open_.emplace(key, f);
     return f;
 }

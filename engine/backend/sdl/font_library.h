@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "engine/logger.h"
@@ -10,9 +11,11 @@ typedef struct _TTF_Font TTF_Font;  // as SDL_ttf declares it
 
 namespace dv::sdl {
 
-// The system font: files found through fontconfig, opened lazily per (file, size)
-// and kept. The family defaults to DejaVu Sans (then Noto Sans); a language whose
-// script needs another family, direction or shaping script gets it via setLanguage.
+// The system fonts: files found through fontconfig, opened lazily per (file, face
+// index, size, style) and kept. Each language may have a face of its own (family,
+// shaping script, direction); texts without a registered language use the default
+// face. Characters a face lacks (Latin letters, digits or punctuation in a Thai or
+// Arabic face) are drawn with the fallback family.
 class FontLibrary {
 public:
     explicit FontLibrary(const Logger* log = nullptr);
@@ -21,43 +24,41 @@ public:
     FontLibrary& operator=(const FontLibrary&) = delete;
 
     // How texts of one language are set. family is a fontconfig pattern such as
-    // "Noto Sans Arabic"; script an ISO 15924 tag ("Arab"), empty for automatic;
-    // rightToLeft selects right-to-left shaping.
+    // "Noto Sans Arabic"; script an ISO 15924 tag ("Arab"), empty for none;
+    // rightToLeft selects right-to-left shaping and line order.
     struct Face {
         std::string family;
         std::string script;
         bool rightToLeft = false;
     };
-    void setFace(const Face& face);
-    // Picks the face registered for lang (see registerLanguage), or the default.
-    void setLanguage(const std::string& lang);
     void registerLanguage(const std::string& lang, Face face);
-    const Face& face() const { return face_; }
+    // The face registered for lang, or the default face.
+    const Face& faceFor(const std::string& lang) const;
+    const Face& defaultFace() const { return default_; }
+    const Face& fallbackFace() const { return fallback_; }
 
-    // Font at a whole point size (1 point = 1 virtual pixel); null when no font file
-    // can be found or opened (logged once).
-    TTF_Font* font(int size, bool bold);
-    // The file fontconfig resolves for the current family; empty when none.
-    std::string fileFor(bool bold);
-    // Identifies the current face in cache keys.
-    const std::string& faceKey() const { return faceKey_; }
+    // Font of a face at a whole point size (1 point = 1 virtual pixel); null when no
+    // font file can be found or opened (logged once per family).
+    TTF_Font* font(const Face& face, int size, bool bold);
+    TTF_Font* fallbackFont(int size, bool bold) { return font(fallback_, size, bold); }
+    // The file fontconfig resolves for a face; empty when none.
+    std::string fileFor(const Face& face, bool bold);
 
 private:
-    void apply(TTF_Font* f, bool synthesizeBold) const;
-
-    const Logger* log_;
-    Face face_;
-    std::string faceKey_;
-    std::map<std::string, Face> languages_;
     struct Resolved {
         std::string file;
+        int index = 0;                // face within a collection (.ttc)
         bool synthesizeBold = false;  // the family has no bold face
     };
-    const Resolved& resolved(bool bold);
+    const Resolved& resolved(const std::string& family, bool bold);
 
+    const Logger* log_;
+    Face default_;
+    Face fallback_;
+    std::map<std::string, Face> languages_;
     std::map<std::pair<std::string, bool>, Resolved> files_;  // (family, bold)
-    std::map<std::string, TTF_Font*> open_;  // by file, size, style and face
-    bool failedLogged_ = false;
+    std::map<std::tuple<std::string, int, int, bool>, TTF_Font*> open_;
+    std::map<std::string, bool> failedLogged_;  // by family
     bool ttfReady_ = false;
 };
 

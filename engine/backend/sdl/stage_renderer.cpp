@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/backend/sdl/language_faces.h"
 #include "engine/backend/sdl/shapes.h"
 
 namespace dv::sdl {
@@ -22,15 +23,6 @@ constexpr std::size_t kScaledBudget = std::size_t{32} << 20;
 
 int pointSize(float fontSize) { return std::max(1, static_cast<int>(std::lround(fontSize))); }
 
-int ttfAlign(TextAlign a) {
-    switch (a) {
-        case TextAlign::Left: return TTF_WRAPPED_ALIGN_LEFT;
-        case TextAlign::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-        case TextAlign::Center: break;
-    }
-    return TTF_WRAPPED_ALIGN_CENTER;
-}
-
 float alignedLeft(const Rect& box, TextAlign align, float w) {
     switch (align) {
         case TextAlign::Left: return box.x1;
@@ -38,6 +30,12 @@ float alignedLeft(const Rect& box, TextAlign align, float w) {
         case TextAlign::Center: break;
     }
     return (box.x1 + box.x2 - w) / 2;
+}
+
+// Lines of a right-to-left language start at the right edge of their box.
+TextAlign lineAlign(const DisplayObject& o, const FontLibrary::Face& face) {
+    if (!face.rightToLeft || o.align == TextAlign::Center) return o.align;
+    return o.align == TextAlign::Left ? TextAlign::Right : TextAlign::Left;
 }
 
 // The anchor rule of the display list: x is the left edge, centre or right edge.
@@ -111,6 +109,7 @@ StageRenderer::StageRenderer(SDL_Renderer* renderer, std::filesystem::path resou
     software_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
                 (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
                 (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    registerLanguageFaces(fonts_);
     // Not paired with IMG_Quit: that is not reference counted and would pull the
     // decoders from under another renderer still alive.
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -136,6 +135,7 @@ void StageRenderer::render(const Stage& stage, const Alerts& alerts) {
     for (const ObjectId id : stage.order()) {
         if (const DisplayObject* o = stage.get(id)) drawObject(*o);
     }
+    alertLanguage_ = stage.textLanguage();
     if (const Alert* top = alerts.top()) drawAlert(*top);
 }
 
@@ -198,29 +198,18 @@ void StageRenderer::drawImage(const DisplayObject& o) {
 StageRenderer::TextImage StageRenderer::textImage(const std::string& text, const TextStyle& style) {
     TextImage image;
     if (text.empty()) return image;
+    const FontLibrary::Face& face = style.face ? *style.face : fonts_.defaultFace();
     const int size = pointSize(style.fontSize);
-    // Line breaks in a one-line text are honoured through the wrapping renderer with
-    // no width limit.
-    const bool wrapped = style.wrap || text.find('\n') != std::string::npos;
     const int wrapWidth = style.wrap ? std::max(0, style.wrapWidth) : 0;
-    const int align = wrapped ? ttfAlign(style.align) : 0;
-    const std::string key = "text|" + fonts_.faceKey() + "|" + std::to_string(size) +
+    const std::string key = "text|" + face.family + "|" + face.script +
+                            (face.rightToLeft ? "|rtl|" : "|ltr|") + std::to_string(size) +
                             (style.bold ? "|b|" : "|n|") + std::to_string(wrapWidth) + "|" +
-                            std::to_string(wrapped ? align : -1) + "|" + text;
+                            std::to_string(static_cast<int>(style.align)) + "|" + text;
     image.texture = cache_.get(
         key,
         [&]() -> SDL_Texture* {
-            TTF_Font* font = fonts_.font(size, style.bold);
-            if (!font) return nullptr;
-            const SDL_Color white{255, 255, 255, 255};
-            SDL_Surface* surface = nullptr;
-            if (wrapped) {
-                TTF_SetFontWrappedAlign(font, align);
-                surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
-                                                         static_cast<Uint32>(wrapWidth));
-            } else {
-                surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
-            }
+            SDL_Surface* surface = setter_.render(
+                TextRequest{text, &face, size, style.bold, wrapWidth, style.align});
             if (!surface) {
                 logOnce("text-error", std::string("RENDER: cannot render text: ") + TTF_GetError());
                 return nullptr;
@@ -231,6 +220,35 @@ StageRenderer::TextImage StageRenderer::textImage(const std::string& text, const
         },
         image.w, image.h);
     return image;
+}
+
+int StageRenderer::fittedSize(const std::string& text, const TextStyle& style, int boxWidth,
+                              int boxHeight) {
+    const FontLibrary::Face& face = style.face ? *style.face : fonts_.defaultFace();
+    const int size = pointSize(style.fontSize);
+    const std::string key = face.family + "|" + face.script + "|" + std::to_string(size) +
+                            (style.bold ? "|b|" : "|n|") + std::to_string(boxWidth) + "x" +
+                            std::to_string(boxHeight) + (style.wrap ? "|w|" : "|l|") + text;
+    if (const auto it = fitted_.find(key); it != fitted_.end()) return it->second;
+    TextRequest request{text, &face, size, style.bold, style.wrap ? boxWidth : 0, style.align};
+    const int fitted = style.wrap ? setter_.sizeToFitBox(request, boxHeight)
+                                  : setter_.sizeToFitWidth(request, boxWidth);
+    // Texts change with the game's state; the sizes of the past ones need not stay.
+    if (fitted_.size() >= 4096) fitted_.clear();
+    fitted_.emplace(key, fitted);
+    return fitted;
+}
+
+int StageRenderer::drawnSize(const DisplayObject& o, const FontLibrary::Face& face) {
+    const TextStyle style{o.fontSize, o.bold, o.wrap, static_cast<int>(std::lround(o.width)),
+                          o.align, &face};
+    if (o.wrap && o.width > 0 && o.height > 0) {
+        return fittedSize(o.text, style, style.wrapWidth, static_cast<int>(std::lround(o.height)));
+    }
+    if (!o.wrap && o.maxWidth > 0) {
+        return fittedSize(o.text, style, static_cast<int>(std::floor(o.maxWidth)), 0);
+    }
+    return pointSize(o.fontSize);
 }
 
 void StageRenderer::drawTextImage(const TextImage& image, const Rect& box, TextAlign align,
@@ -249,16 +267,18 @@ void StageRenderer::drawTextImage(const TextImage& image, const Rect& box, TextA
 }
 
 void StageRenderer::drawText(const DisplayObject& o) {
-    const TextStyle style{o.fontSize, o.bold, o.wrap, static_cast<int>(std::lround(o.width)),
-                          o.align};
+    const FontLibrary::Face& face = fonts_.faceFor(o.language);
+    const TextAlign align = o.wrap ? lineAlign(o, face) : o.align;
+    const TextStyle style{static_cast<float>(drawnSize(o, face)), o.bold, o.wrap,
+                          static_cast<int>(std::lround(o.width)), align, &face};
     const TextImage image = textImage(o.text, style);
     if (!image.texture) return;
     if (o.wrap) {
         const Rect box{o.x - o.width / 2, o.y - o.height / 2, o.x + o.width / 2, o.y + o.height / 2};
-        drawTextImage(image, box, o.align, true, o.rotation, o.color, o.alpha);
+        drawTextImage(image, box, align, true, o.rotation, o.color, o.alpha);
     } else {
         const Rect box = anchoredBox(o, static_cast<float>(image.w), static_cast<float>(image.h));
-        drawTextImage(image, box, o.align, false, o.rotation, o.color, o.alpha);
+        drawTextImage(image, box, align, false, o.rotation, o.color, o.alpha);
     }
 }
 
@@ -268,24 +288,16 @@ void StageRenderer::measureText(const DisplayObject& o, float& w, float& h) {
         h = o.height;
         return;
     }
-    const int size = pointSize(o.fontSize);
-    TTF_Font* font = fonts_.font(size, o.bold);
-    if (!font) {
+    const FontLibrary::Face& face = fonts_.faceFor(o.language);
+    const TextSetter::Extent e =
+        setter_.measure(TextRequest{o.text, &face, drawnSize(o, face), o.bold, 0, o.align});
+    if (!e.ok) {
         w = 0.55f * o.fontSize * static_cast<float>(o.text.size());
         h = 1.2f * o.fontSize;
         return;
     }
-    if (o.text.find('\n') != std::string::npos) {
-        // Measured as drawn: the wrapped rendering decides the line layout.
-        const TextImage image = textImage(o.text, TextStyle{o.fontSize, o.bold, false, 0, o.align});
-        w = static_cast<float>(image.w);
-        h = static_cast<float>(image.h);
-        return;
-    }
-    int tw = 0;
-    if (!o.text.empty()) TTF_SizeUTF8(font, o.text.c_str(), &tw, nullptr);
-    w = static_cast<float>(tw);
-    h = static_cast<float>(TTF_FontHeight(font));
+    w = static_cast<float>(e.width);
+    h = static_cast<float>(e.height);
 }
 
 Stage::TextMeasurer StageRenderer::measurer() {

@@ -2,12 +2,14 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/alerts.h"
 #include "engine/logger.h"
 #include "engine/stage.h"
 #include "engine/backend/sdl/font_library.h"
+#include "engine/backend/sdl/text_setter.h"
 #include "engine/backend/sdl/texture_cache.h"
 
 struct SDL_Renderer;
@@ -22,7 +24,9 @@ inline constexpr std::size_t kDefaultTextureBudget = std::size_t{256} << 20;
 // Draws the display list and the alert layer onto an SDL renderer in the 1024x640
 // virtual screen. A window sets SDL_RenderSetLogicalSize itself; a software target
 // is exactly 1024x640. Pictures and rendered texts are kept in a texture cache, so
-// rebuilding the stage on every event costs no decoding.
+// rebuilding the stage on every event costs no decoding. Texts are set in the face of
+// their language (see language_faces.h); a wrapped text is drawn smaller where it
+// would overflow its box, a one-line text where it would pass its maxWidth.
 class StageRenderer {
 public:
     StageRenderer(SDL_Renderer* renderer, std::filesystem::path resourceDir,
@@ -34,8 +38,8 @@ public:
     // Clears the target to black and draws the stage, then the alerts. Does not present.
     void render(const Stage& stage, const Alerts& alerts);
 
-    // Size of a text as it will be drawn: one line at its natural size, or the box of a
-    // wrapped text. Install on the stage with setTextMeasurer(renderer.measurer()).
+    // Size of a text as it will be drawn: one line at its natural (or shrunk) size, or
+    // the box of a wrapped text. Install on the stage with setTextMeasurer(renderer.measurer()).
     void measureText(const DisplayObject& text, float& w, float& h);
     Stage::TextMeasurer measurer();
 
@@ -55,8 +59,12 @@ private:
         bool wrap = false;
         int wrapWidth = 0;
         TextAlign align = TextAlign::Center;
+        const FontLibrary::Face* face = nullptr;  // null: the default face
     };
     TextImage textImage(const std::string& text, const TextStyle& style);
+    // The point size a text object is drawn at, after shrinking to fit.
+    int drawnSize(const DisplayObject& o, const FontLibrary::Face& face);
+    int fittedSize(const std::string& text, const TextStyle& style, int boxWidth, int boxHeight);
     // Places the text horizontally in box by align; at the box's top, or centred.
     void drawTextImage(const TextImage& image, const Rect& box, TextAlign align, bool top,
                        float rotation, Color color, float alpha);
@@ -74,10 +82,13 @@ private:
     std::filesystem::path resourceDir_;
     const Logger* log_;
     FontLibrary fonts_;
+    TextSetter setter_{fonts_};
     TextureCache cache_;
     TextureCache scaled_;  // pictures at their drawn size, software renderer only
     bool software_ = false;
     std::unordered_set<std::string> logged_;
+    std::unordered_map<std::string, int> fitted_;  // shrunk sizes by text, style and box
+    std::string alertLanguage_;  // the stage's language while it is drawn
 };
 
 }  // namespace dv::sdl

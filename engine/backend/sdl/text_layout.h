@@ -1,0 +1,57 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dv::sdl {
+
+// Code points of UTF-8 text; a malformed byte becomes U+FFFD.
+std::u32string decodeUtf8(std::string_view text);
+std::string encodeUtf8(std::u32string_view text);
+
+// What the layout needs to know about the two faces a text is set in: the
+// language's own face and the fallback that supplies the characters it lacks.
+struct GlyphSource {
+    std::function<bool(char32_t)> primaryHas;
+    std::function<bool(char32_t)> fallbackHas;  // may be empty: no fallback face
+    // Advance width of a run set in one face, in pixels.
+    std::function<int(std::u32string_view run, bool fallback, bool rightToLeft)> measure;
+};
+
+struct LayoutOptions {
+    int wrapWidth = 0;         // 0: lines break only at "\n"
+    bool rightToLeft = false;  // the paragraph direction of the language
+};
+
+// A run drawn in one face and one direction. A right-to-left run keeps its logical
+// order; the shaper lays it out from the right.
+struct LayoutSegment {
+    std::u32string text;
+    bool fallback = false;
+    bool rightToLeft = false;
+    int width = 0;
+};
+
+struct LayoutLine {
+    std::vector<LayoutSegment> segments;  // in visual order, left to right
+    int width = 0;
+};
+
+struct TextLayout {
+    std::vector<LayoutLine> lines;
+    int width = 0;            // of the widest line
+    bool brokeWords = false;  // a word wider than the wrap width had to be cut
+};
+
+// Breaks the text into lines (after spaces, between CJK characters, at "\n"; a word
+// that cannot fit is cut between characters), gives each character the face that
+// has it and orders the runs of a right-to-left paragraph for display: numbers and
+// Latin words inside it read left to right, the rest right to left.
+TextLayout layoutText(std::u32string_view text, const GlyphSource& glyphs,
+                      const LayoutOptions& options);
+
+// Characters of text that neither face has (line breaks and other controls aside).
+std::u32string missingCharacters(std::u32string_view text, const GlyphSource& glyphs);
+
+}  // namespace dv::sdl
