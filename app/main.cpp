@@ -5,16 +5,16 @@
 #include "app/demo_scene.h"
 #include "app/resource_locator.h"
 #include "engine/backend/backend.h"
+#include "game/game.h"
 #include "rooms/hotspot_dump.h"
 
 namespace {
 
-// THE PLACE WHERE THE GAME IS CONSTRUCTED. Until the game shell exists every run
-// shows the demonstration scene; once it does, construct dv::Game here unless
-// `demo` is set.
+// THE PLACE WHERE THE GAME IS CONSTRUCTED: the game, or with `demo` the
+// demonstration scene.
 std::unique_ptr<dv::Application> makeApplication(bool demo) {
-    (void)demo;
-    return std::make_unique<dv::DemoScene>();
+    if (demo) return std::make_unique<dv::DemoScene>();
+    return std::make_unique<dv::Game>();
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ void Shell::displayImages() {
 
     clearOverlays();
     toBack(objects.rightsNotice);
-    if (!introRunning)
+    if (!introRunning && saveOnCompose)
         persistState(*this, context, PersistMode::Save,
                      platform.files.documentsDir() / kSaveFileName, platform.log);
 

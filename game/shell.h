@@ -136,6 +136,9 @@ public:
 
     // Shell internals, used by the intro, the composer and the reset.
     TimerId loaderTimer = 0;  // the pending loader kick or step
+    // Every composition after the intro saves the game first; measurements of the
+    // drawing alone switch this off.
+    bool saveOnCompose = true;
 
 private:
     void composeViewScreen();
