@@ -1,8 +1,8 @@
 #include "game/cutscenes.h"
 
-#include <array>
 #include <functional>
-#include <memory>
+#include <initializer_list>
+#include <vector>
 
 #include "game/shell.h"
 
@@ -66,10 +66,12 @@ void loopBetween(Shell& shell, ObjectId target, float x1, float y1, std::int64_t
     shell.platform.animator().to(target, std::move(out), shell.platform.loop.nowMs());
 }
 
-void shakeThreeTimes(Shell& shell, int sceneNumber, bool labelAfter) {
-    for (std::int64_t at : {1000, 2000}) after(shell, at, [&shell, sceneNumber, labelAfter] {
-        shakeScene(shell, sceneNumber, labelAfter);
-    });
+void shakesAt(Shell& shell, std::initializer_list<std::int64_t> moments, int sceneNumber,
+              bool labelAfter) {
+    for (const std::int64_t at : moments)
+        after(shell, at, [&shell, sceneNumber, labelAfter] {
+            shakeScene(shell, sceneNumber, labelAfter);
+        });
 }
 
 void setText(Shell& shell, ObjectId id, const std::string& text) {
@@ -88,7 +90,7 @@ void setUpScene1(Shell& shell) {
         shell.lastScene = 1;
         shell.makeSound(kGunShot);
         shell.flags.canAdvanceScene = false;
-        shakeThreeTimes(shell, 1, false);
+        shakesAt(shell, {1000, 2000}, 1, false);
         after(shell, 3100, [&shell] {
             shakeScene(shell, 1, false);
             shell.toFront(shell.objects.sceneContinueLabel);
@@ -128,8 +130,7 @@ void firstShotEnded(Shell& shell) {
         if (button == 2) setText(shell, shell.scene2.textObj, shell.getMessage(317));
         // The shot drives the scene on, so it plays whatever the sound setting says.
         shell.platform.audio.playWithEnd(kGunShot, [&shell] { secondShotEnded(shell); });
-        shakeThreeTimes(shell, 2, true);
-        after(shell, 3100, [&shell] { shakeScene(shell, 2, true); });
+        shakesAt(shell, {1000, 2000, 3100}, 2, true);
     };
     shell.platform.alerts.show(std::move(alert));
 }
@@ -143,8 +144,7 @@ void setUpScene2(Shell& shell) {
         shell.flags.canAdvanceScene = false;
         shell.toBack(shell.objects.sceneContinueLabel);
         shell.platform.audio.playWithEnd(kGunShot, [&shell] { firstShotEnded(shell); });
-        shakeThreeTimes(shell, 2, true);
-        after(shell, 3100, [&shell] { shakeScene(shell, 2, true); });
+        shakesAt(shell, {1000, 2000, 3100}, 2, true);
     };
     s.before = [&shell, &s] {
         shell.log("SETTING LAST KNOWN SCENE TO 2");

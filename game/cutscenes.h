@@ -9,7 +9,8 @@ class Shell;
 void createScenes(Shell& shell);
 // Creates the ambient layers behind everything and starts their endless motion.
 void createAmbientLayers(Shell& shell);
-// Shakes a scene's picture left and right; `then` runs when it is back in place.
+// Shakes a scene's picture left and right; with labelToFrontAfter the continue
+// label comes to the front once the picture is back in place.
 void shakeScene(Shell& shell, int sceneNumber, bool labelToFrontAfter);
 
 }  // namespace dv
