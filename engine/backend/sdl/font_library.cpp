@@ -15,6 +15,7 @@ constexpr const char* kFallbackFamily = "Noto Sans,DejaVu Sans";
 
 struct Match {
     std::string file;
+    std::string family;
     int index = 0;
     int weight = FC_WEIGHT_REGULAR;
 };
@@ -34,6 +35,10 @@ Match matchFont(const std::string& family, bool bold) {
         FcChar8* file = nullptr;
         if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) {
             m.file = reinterpret_cast<const char*>(file);
+        }
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(found, FC_FAMILY, 0, &name) == FcResultMatch && name) {
+            m.family = reinterpret_cast<const char*>(name);
         }
         // The CJK faces share one collection file; the index picks the regional face.
         int index = 0;
@@ -75,6 +80,7 @@ const FontLibrary::Resolved& FontLibrary::resolved(const std::string& family, bo
     const Match m = matchFont(family, bold);
     Resolved r;
     r.file = m.file;
+    r.family = m.family;
     r.index = m.index;
     r.synthesizeBold = bold && m.weight < FC_WEIGHT_DEMIBOLD;
     return files_.emplace(key, std::move(r)).first->second;
@@ -82,6 +88,10 @@ const FontLibrary::Resolved& FontLibrary::resolved(const std::string& family, bo
 
 std::string FontLibrary::fileFor(const Face& face, bool bold) {
     return resolved(face.family, bold).file;
+}
+
+std::string FontLibrary::familyFor(const Face& face, bool bold) {
+    return resolved(face.family, bold).family;
 }
 
 TTF_Font* FontLibrary::font(const Face& face, int size, bool bold) {

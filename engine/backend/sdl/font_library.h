@@ -41,12 +41,15 @@ public:
     // font file can be found or opened (logged once per family).
     TTF_Font* font(const Face& face, int size, bool bold);
     TTF_Font* fallbackFont(int size, bool bold) { return font(fallback_, size, bold); }
-    // The file fontconfig resolves for a face; empty when none.
+    // The file fontconfig resolves for a face, and the family that file holds (which
+    // differs from the face's when the family is not installed); empty when none.
     std::string fileFor(const Face& face, bool bold);
+    std::string familyFor(const Face& face, bool bold);
 
 private:
     struct Resolved {
         std::string file;
+        std::string family;
         int index = 0;                // face within a collection (.ttc)
         bool synthesizeBold = false;  // the family has no bold face
     };

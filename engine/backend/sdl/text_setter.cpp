@@ -204,13 +204,15 @@ int TextSetter::sizeToFitWidth(TextRequest request, int maxWidth) {
     return found;
 }
 
-std::u32string TextSetter::missingGlyphs(std::string_view text, const FontLibrary::Face& face) {
+std::u32string TextSetter::missingGlyphs(std::string_view text, const FontLibrary::Face& face,
+                                         bool bold) {
     TextRequest request;
     request.face = &face;
+    request.bold = bold;
     Fonts fonts = fontsFor(request);
     GlyphSource g;
     // The face itself must be there: the fallback alone does not count as the face.
-    if (fonts.primary && fonts_.font(face, request.size, false) == fonts.primary) {
+    if (fonts.primary && fonts_.font(face, request.size, bold) == fonts.primary) {
         g = glyphSource(fonts);
     }
     return missingCharacters(decodeUtf8(text), g);

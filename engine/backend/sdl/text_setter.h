@@ -46,7 +46,8 @@ public:
     int sizeToFitWidth(TextRequest request, int maxWidth);
 
     // Characters of text that neither the face nor the fallback has.
-    std::u32string missingGlyphs(std::string_view text, const FontLibrary::Face& face);
+    std::u32string missingGlyphs(std::string_view text, const FontLibrary::Face& face,
+                                 bool bold = false);
 
 private:
     struct Fonts {
