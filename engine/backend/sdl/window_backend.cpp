@@ -81,7 +81,9 @@ public:
     ~Window() {
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
-        if (initialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        // Last SDL user of the run (the sound has closed with the session): a full
+        // quit also closes SDL's session-bus connection.
+        if (initialised_) SDL_Quit();
     }
 
     void toggleFullScreen() {
