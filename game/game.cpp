@@ -128,6 +128,7 @@ void saveGame(Shell& shell) {
 void resetGame(Shell& shell) {
     shell.currentLanguage =
         detectLanguage(shell.platform.device.info(), shell.context.market, shell.platform.log);
+    shell.platform.stage.setTextLanguage(shell.currentLanguage);
     shell.countdown.killit();
     for (Scene* scene : {&shell.scene1, &shell.scene2, &shell.scene3}) scene->dialoguePos = 1;
     persistState(shell, shell.context, PersistMode::Reset, saveFilePath(shell), shell.platform.log);
@@ -180,6 +181,8 @@ void Game::start(Platform& platform) {
 
     // 3. Language and messages.
     shell.currentLanguage = detectLanguage(platform.device.info(), c.market, platform.log);
+    // Texts created from now on are set in this language's face.
+    platform.stage.setTextLanguage(shell.currentLanguage);
     shell.messageTable.loadDirectory(platform.files.resource("messages"), platform.log);
 
     // 4. Service modules.

@@ -23,6 +23,7 @@ void recreateButton(Shell& shell, ObjectId& button, ObjectId& label, float cx, i
     stage.remove(label);
     button = stage.newImage("core/button.png", 400, 120, cx, 550);
     label = newLabel(stage, shell.getMessage(messageId), cx, 522, 36, kWhite);
+    if (DisplayObject* o = stage.get(label)) o->maxWidth = 380;  // inside the button
 }
 
 void drawZoom(Shell& shell) {

@@ -62,6 +62,8 @@ void createScreenObjects(Shell& shell) {
     shell.drawAudioIcon();
     o.messageBoardBack = stage.newImage("core/messageBoardBack.png", 856, 95, 512, 47.5f);
     o.messageBoardText = text(stage, "", 512, 22, 28, kWhite);
+    // A long remark or translation is drawn smaller rather than past the board.
+    if (DisplayObject* board = stage.get(o.messageBoardText)) board->maxWidth = 830;
     createIntroObjects(shell);
     createInventoryObjects(shell);
     createBorders(shell);
