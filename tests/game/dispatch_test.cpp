@@ -145,6 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"HeldItemBoxHidden", false, false, "", true, 1000, 600, false, false, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Dispatch, TapInAViewOutsideTheCatalogueOnlyRecomposes) {
+    Shell& s = h.shell();
+    s.view = 97;
+    h.tap(500, 300);
+    EXPECT_EQ(compositions(), 1);
+    EXPECT_TRUE(h.logged("Displaying View '97'"));
+    EXPECT_TRUE(h.sounds().empty());
+}
+
 TEST_F(Dispatch, GridShareLabelAndRestartButton) {
     Shell& s = h.shell();
     s.inventoryShown = true;
