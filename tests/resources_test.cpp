@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/state.h"
+#include "rooms/catalogue.h"
 
 namespace dv {
 namespace {
@@ -97,6 +98,11 @@ std::vector<Picture> fixedPictures() {
     for (const Item& item : ItemTable()) {
         list.push_back({"inventory/" + item.key + ".png", 120, 70});
         list.push_back({"inventory/" + item.key + "_zoom.jpg", 1024, 640});
+    }
+    for (const rooms::ViewDef* view : rooms::allViews()) {
+        list.push_back({std::to_string(view->number) + ".jpg", 1024, 640});
+        for (const rooms::Overlay& o : view->overlays)
+            list.push_back({o.image, static_cast<unsigned>(o.width), static_cast<unsigned>(o.height)});
     }
     return list;
 }

@@ -67,7 +67,7 @@ bool hintPicture(const Chain& chain, int step, const std::string& name,
     if (chain.item != nullptr)
         drawItem(cr, chain.item, box, rng);
     else
-        drawScenery(cr, chain.scenery, box, rng);
+        drawScenery(cr, chain.scenery, box, SceneState{}, rng);
     // the mark on the left: a question for a hint, a star for the solution
     if (solution) {
         star(cr, 90, 115, 58, 24);

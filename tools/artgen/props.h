@@ -3,6 +3,8 @@
 // key ("revolverloaded"); scenery by a kind found from a hotspot's caption.
 #include <cairo.h>
 
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "seed.h"
@@ -18,8 +20,19 @@ struct Box {
 // The item of that key; false when the key is unknown (nothing is drawn).
 bool drawItem(cairo_t* cr, std::string_view key, Box box, Rng& rng);
 
+// How far the game has moved a picture on: items taken from their places and
+// progress flags that are set (by their names, "doorUnlocked").
+struct SceneState {
+    std::set<std::string, std::less<>> gone;
+    std::set<std::string, std::less<>> on;
+    bool screen = false;  // a menu screen: buttons are drawn as buttons, not as room objects
+    bool taken(std::string_view item) const { return gone.contains(item); }
+    bool isOn(std::string_view flag) const { return on.contains(flag); }
+};
+
 // A piece of scenery chosen by words in `caption` ("door", "piano", "safe", ...),
-// or a generic framed object when no word is known.
-void drawScenery(cairo_t* cr, std::string_view caption, Box box, Rng& rng);
+// drawn as the state has it (an unlocked door stands open), or a generic framed
+// object when no word is known.
+void drawScenery(cairo_t* cr, std::string_view caption, Box box, const SceneState& state, Rng& rng);
 
 }  // namespace dv::artgen
