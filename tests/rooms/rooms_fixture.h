@@ -78,13 +78,27 @@ protected:
     void tapSpot(const std::string& label, int nth = 0) {
         const auto p = pointForLabel(shell(), label, nth);
         ASSERT_TRUE(p) << "no answering '" << label << "' in view " << shell().view;
-        h.tap(p->x, p->y);
+        tap(p->x, p->y);
     }
     // Closes the zoom screen that a pick-up opened.
     void closeZoom() {
         ASSERT_TRUE(shell().inventoryShown) << "no zoom screen in view " << shell().view;
-        h.tap(512, 300);
+        tap(512, 300);
     }
+    // Taps, waits and alert presses, also written down as lines of a run script.
+    void tap(float x, float y) {
+        journal.push_back("tap " + std::to_string(int(x)) + " " + std::to_string(int(y)));
+        h.tap(x, y);
+    }
+    void wait(std::int64_t ms) {
+        journal.push_back("wait " + std::to_string(ms));
+        h.wait(ms);
+    }
+    void pressAlert(int n) {
+        journal.push_back("alert " + std::to_string(n));
+        h.pressAlert(n);
+    }
+    std::vector<std::string> journal;
     std::string shown() { return shell().shownMessage(); }
     static std::string text(int id) { return "T" + std::to_string(id); }
 

@@ -1,6 +1,8 @@
 // The whole game from a fresh launch to the end screen, played with taps on the
 // rows of the room tables only; a second run relaunches from the save file between
 // stages and goes on.
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -14,13 +16,13 @@ protected:
     // Opens the inventory from the held-item box and takes `key` into the hand.
     void select(const std::string& key) {
         if (shell().handHolding == key) return;
-        h.tap(900, 590);
+        tap(900, 590);
         ASSERT_TRUE(shell().inventoryShown);
         const int p = item(key).inventoryposition;
         const float left = 40 + 160.0f * float(p % 6), top = 40 + 110.0f * float(p / 6);
-        h.tap(left + 60, top + 35);
+        tap(left + 60, top + 35);
         ASSERT_EQ(shell().handHolding, key);
-        h.tap(512, 300);  // close the zoom screen
+        tap(512, 300);  // close the zoom screen
         ASSERT_FALSE(shell().inventoryShown);
     }
     void walk(std::initializer_list<const char*> labels) {
@@ -40,21 +42,26 @@ protected:
     void playScene() {
         for (int guard = 0; guard < 400; ++guard) {
             if (h.alerts().isUp()) {
-                h.pressAlert(h.alerts().top()->title == text(311) ? 2 : 1);
-                h.wait(0);
+                wait(6000);  // a recorded run on real sounds reaches the alert later
+                pressAlert(h.alerts().top()->title == text(311) ? 2 : 1);
+                wait(6000);
                 continue;
             }
             if (!flags().sceneInProgress) return;
             if (flags().canAdvanceScene) {
-                h.tap(512, 300);
+                tap(512, 300);
             } else {
-                h.wait(250);
+                wait(6000);  // long enough for any scripted step and its sound
             }
         }
         FAIL() << "the scene did not end";
     }
     void turn(const std::string& dial, int times) {
         for (int i = 0; i < times; ++i) tapSpot(dial);
+    }
+
+    void shot(const std::string& name) {
+        journal.push_back("shot build/shots/rooms-" + name + ".png");
     }
 
     struct Stage {
@@ -95,6 +102,7 @@ std::vector<Walkthrough::Stage> Walkthrough::stages() {
              tapSpot("street");  // after the opening the window shows the shot
              EXPECT_EQ(shell().view, 219);
              EXPECT_TRUE(flags().hidingInterface);
+             shot("shot-screen");
              walk({"try again", "back"});
              EXPECT_EQ(shell().view, 1);
          }},
@@ -123,6 +131,7 @@ std::vector<Walkthrough::Stage> Walkthrough::stages() {
              tapSpot("lamp");
              EXPECT_TRUE(flags().roomLit);
              EXPECT_EQ(shell().view, 174);
+             shot("room");
          }},
         {"room safe",
          [this] {
@@ -131,7 +140,9 @@ std::vector<Walkthrough::Stage> Walkthrough::stages() {
              turn("dial 1", 5);
              turn("dial 2", 2);
              turn("dial 3", 2);
-             turn("dial 4", 5);
+             turn("dial 4", 4);
+             shot("room-safe");
+             turn("dial 4", 1);
              EXPECT_TRUE(flags().pov3SafeUnlocked);
              ASSERT_EQ(shell().view, 177);
              pickUp("dart", "singledart");
@@ -150,11 +161,15 @@ std::vector<Walkthrough::Stage> Walkthrough::stages() {
          }},
         {"darts game",
          [this] {
-             for (int i = 0; i < 100 && flags().dartsThrown < 3; ++i) tapSpot("dartboard");
-             ASSERT_EQ(flags().dartsThrown, 3);
-             EXPECT_EQ(shown(), text(293));
-             h.wait(1000);
+             // All at one moment: hits after the third raise the count only.
+             const auto board = pointForLabel(shell(), "dartboard");
+             ASSERT_TRUE(board);
+             for (int i = 0; i < 20; ++i) tap(board->x, board->y);
+             ASSERT_GE(flags().dartsThrown, 3);
+             EXPECT_FALSE(flags().wonDarts);
+             wait(1000);
              EXPECT_TRUE(flags().wonDarts);
+             shot("darts-won");
              pickUp("knife", "knife");
          }},
         {"paper and moose",
@@ -187,10 +202,12 @@ std::vector<Walkthrough::Stage> Walkthrough::stages() {
              ASSERT_EQ(shell().view, 199);
              pickUp("cartridges", "revolverloaded");
              EXPECT_FALSE(item("revolverempty").presentInInventory);
+             walk({"back"});
+             shot("far-side");
          }},
         {"jar",
          [this] {
-             walk({"back", "right arrow", "jar", "jar"});
+             walk({"right arrow", "jar", "jar"});
              EXPECT_TRUE(flags().jarBroken);
              EXPECT_TRUE(heard("core/gunshot_single.wav"));
              pickUp("screwdriver", "screwdriver");
@@ -199,9 +216,11 @@ std::vector<Walkthrough::Stage> Walkthrough::stages() {
          [this] {
              walk({"back", "left arrow", "passage"});
              EXPECT_EQ(shell().lastScene, 2);
+             shot("passage-shoot-out");
              playScene();
              EXPECT_EQ(shell().view, 1);
              EXPECT_EQ(flags().fireTimerState, 1);
+             shot("hall-on-fire");
              // The bar's left side is on fire.
              tapSpot("fire");
              EXPECT_EQ(shown(), text(321));
@@ -225,6 +244,7 @@ std::vector<Walkthrough::Stage> Walkthrough::stages() {
              EXPECT_TRUE(flags().doorHandleRemoved);
              walk({"kitchen door"});
              EXPECT_EQ(shell().view, 152);
+             shot("kitchen");
          }},
         {"kitchen safe and the tune",
          [this] {
@@ -235,7 +255,9 @@ std::vector<Walkthrough::Stage> Walkthrough::stages() {
              turn("dial 1", 1);
              turn("dial 2", 2);
              turn("dial 3", 2);
-             turn("dial 4", 5);
+             turn("dial 4", 4);
+             shot("kitchen-safe");
+             turn("dial 4", 1);
              EXPECT_TRUE(flags().pov2SafeUnlocked);
              ASSERT_EQ(shell().view, 164);
              pickUp("money", "money");
@@ -297,11 +319,24 @@ std::vector<Walkthrough::Stage> Walkthrough::stages() {
              EXPECT_EQ(flags().fireTimerState, 0);
              EXPECT_TRUE(flags().hidingInterface);
              EXPECT_TRUE(h.showsText(text(345)));
+             shot("end-screen");
          }},
     };
 }
 
-TEST_F(Walkthrough, FromTheFirstLaunchToTheEndScreen) { run({}); }
+// With DV_ROOMS_TOUR set to a file name, the straight run also writes its taps as a
+// script for the headless runner, with pictures of the screens along the way.
+TEST_F(Walkthrough, FromTheFirstLaunchToTheEndScreen) {
+    run({});
+    if (const char* path = std::getenv("DV_ROOMS_TOUR")) {
+        std::ofstream out(path);
+        out << "# A tour of the whole game by the room tables' spots, with pictures.\n"
+               "# Run with a fresh --data-dir and --seed 1.\n"
+               "wait 4500\nwait 2800\n";
+        for (int i = 0; i < 6; ++i) out << "tap 512 320\n";
+        for (const std::string& line : journal) out << line << "\n";
+    }
+}
 
 TEST_F(Walkthrough, RelaunchingFromTheSaveFileBetweenStagesGoesOn) {
     run({"safe code and cigar", "room safe", "darts game", "window and revolver", "shoot-out",
