@@ -25,6 +25,7 @@ bool drawItem(cairo_t* cr, std::string_view key, Box box, Rng& rng);
 struct SceneState {
     std::set<std::string, std::less<>> gone;
     std::set<std::string, std::less<>> on;
+    std::set<std::string, std::less<>> ownSpots;  // items the view's own rows draw where they lie
     bool screen = false;  // a menu screen: buttons are drawn as buttons, not as room objects
     bool taken(std::string_view item) const { return gone.contains(item); }
     bool isOn(std::string_view flag) const { return on.contains(flag); }
@@ -34,5 +35,10 @@ struct SceneState {
 // drawn as the state has it (an unlocked door stands open), or a generic framed
 // object when no word is known.
 void drawScenery(cairo_t* cr, std::string_view caption, Box box, const SceneState& state, Rng& rng);
+
+// Whether the scenery of `caption` draws the state of `flag` itself (a door
+// drawn open, a safe drawn open): such an object stays in the picture and
+// changes, where other objects simply come and go with the flag.
+bool sceneryShows(std::string_view caption, std::string_view flag);
 
 }  // namespace dv::artgen

@@ -924,7 +924,7 @@ void dial(cairo_t* cr, Box b) {
     }
 }
 
-void safe(cairo_t* cr, Box b, bool open, bool dartInside) {
+void safe(cairo_t* cr, Box b, bool open) {
     shadow(cr, b, 8);
     roundedRect(cr, b.x, b.y, b.w, b.h, 8);
     fillLinear(cr, b.x, b.y, b.x + b.w, b.y + b.h, rgb(82, 86, 92), rgb(30, 32, 36));
@@ -934,10 +934,12 @@ void safe(cairo_t* cr, Box b, bool open, bool dartInside) {
         roundedRect(cr, in.x, in.y, in.w, in.h, 4);
         setColor(cr, rgb(16, 12, 10));
         cairo_fill(cr);
-        if (dartInside) {
-            Rng none(0);
-            drawItem(cr, "singledart", inset(in, 0.15, 0.3), none);
-        }
+        cairo_rectangle(cr, in.x, in.cy(), in.w, in.h * 0.03);  // a shelf inside
+        setColor(cr, rgb(60, 60, 64));
+        cairo_fill(cr);
+        cairo_rectangle(cr, b.x + b.w, b.y, b.w * 0.08, b.h);  // the door swung open
+        fillLinear(cr, b.x + b.w, 0, b.x + b.w * 1.08, 0, rgb(82, 86, 92), rgb(30, 32, 36));
+        cairo_new_path(cr);
         return;
     }
     roundedRect(cr, in.x, in.y, in.w, in.h, 6);
@@ -1082,7 +1084,8 @@ void drawScenery(cairo_t* cr, std::string_view caption, Box b, const SceneState&
         case Kind::Crate: crate(cr, b, rng); break;
         case Kind::Shelves: shelves(cr, b, rng); break;
         case Kind::Cabinet:
-            cabinet(cr, b, state.isOn("cabinetOpen"), !state.taken("paper"), rng);
+            cabinet(cr, b, state.isOn("cabinetOpen"),
+                    !state.taken("paper") && !state.ownSpots.contains("paper"), rng);
             break;
         case Kind::Plate: plate(cr, b); break;
         case Kind::Paper: paper(cr, b, state.isOn("paperPulled")); break;
@@ -1092,7 +1095,10 @@ void drawScenery(cairo_t* cr, std::string_view caption, Box b, const SceneState&
         case Kind::Barrel: barrel(cr, b, rng); break;
         case Kind::Fireplace: fireplace(cr, b, rng); break;
         case Kind::Counter: counter(cr, b, rng); break;
-        case Kind::Jar: jar(cr, b, state.isOn("jarBroken"), !state.taken("screwdriver")); break;
+        case Kind::Jar:
+            jar(cr, b, state.isOn("jarBroken"),
+                !state.taken("screwdriver") && !state.ownSpots.contains("screwdriver"));
+            break;
         case Kind::Clock: clock(cr, b); break;
         case Kind::Piano: piano(cr, b, state.isOn("pianoOpen"), rng); break;
         case Kind::Keys: keys(cr, b); break;
@@ -1115,7 +1121,7 @@ void drawScenery(cairo_t* cr, std::string_view caption, Box b, const SceneState&
             dial(cr, inset(b, 0.02, 0.05));
             break;
         case Kind::Safe:
-            safe(cr, b, state.isOn("pov3SafeUnlocked"), !state.isOn("safeDartFound"));
+            safe(cr, b, state.isOn("pov3SafeUnlocked"));
             break;
         case Kind::Item: drawItem(cr, itemFor(words), b, rng); break;
         case Kind::PianoKey: pianoKey(cr, b, words.ends_with("sharp")); break;
@@ -1123,6 +1129,30 @@ void drawScenery(cairo_t* cr, std::string_view caption, Box b, const SceneState&
         case Kind::Generic: generic(cr, b, rng); break;
     }
     cairo_restore(cr);
+}
+
+}  // namespace dv::artgen
+
+namespace dv::artgen {
+
+bool sceneryShows(std::string_view caption, std::string_view flag) {
+    const std::string words = lower(caption);
+    struct Shows {
+        Kind kind;
+        const char* flag;
+    };
+    static constexpr Shows kShows[] = {
+        {Kind::Safe, "pov3SafeUnlocked"},
+        {Kind::Door, "doorUnlocked"},      {Kind::Door, "doorHandleRemoved"},
+        {Kind::Lock, "keyDropped"},        {Kind::Lock, "doorHandleRemoved"},
+        {Kind::Window, "windowHandlePlaced"}, {Kind::Cabinet, "cabinetOpen"},
+        {Kind::Paper, "paperPulled"},      {Kind::Jar, "jarBroken"},
+        {Kind::Piano, "pianoOpen"},        {Kind::Balloons, "balloonsPopped"},
+        {Kind::Gap, "paperPlaced"},        {Kind::Dartboard, "wonDarts"},
+    };
+    const Kind kind = kindOf(words);
+    return std::any_of(std::begin(kShows), std::end(kShows),
+                       [&](const Shows& s) { return s.kind == kind && flag == s.flag; });
 }
 
 }  // namespace dv::artgen

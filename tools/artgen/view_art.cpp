@@ -72,6 +72,8 @@ Known knownOf(const ViewDef& view) {
 SceneState baseState(const ViewDef& view) {
     SceneState s;
     s.screen = view.area == Area::Special;
+    for (const Hotspot& row : view.rows)
+        if (const char* item = itemTaken(row)) s.ownSpots.insert(item);
     for (const Overlay& o : view.overlays)
         for (std::size_t i = 0; i < o.when.count; ++i) {
             const Atom& a = o.when.atoms[i];
@@ -109,7 +111,7 @@ bool visible(const Hotspot& row, const SceneState& state, const Known& known) {
         }
         const std::string flag = rooms::flagName(a.flag);
         if (flag == "fireTimerState" && a.test == Test::Equals && a.value == 1) return false;
-        if (!known.flags.contains(flag)) continue;
+        if (!known.flags.contains(flag) || sceneryShows(row.label, flag)) continue;
         const int value = state.isOn(flag) ? 1 : 0;
         if (a.test == Test::Set && value == 0) return false;
         if (a.test == Test::Clear && value != 0) return false;
