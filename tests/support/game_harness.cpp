@@ -1,9 +1,9 @@
 #include "support/game_harness.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
 #include <fstream>
-#include <unistd.h>
 
 #include "engine/files.h"
 #include "game/save_file.h"
@@ -27,12 +27,9 @@ public:
 };
 
 std::filesystem::path makeTempRoot() {
-    static std::atomic<int> counter{0};
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("dv-game-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
+    std::string pattern = (std::filesystem::temp_directory_path() / "dv-game-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    return pattern;
 }
 
 bool isBackdrop(const DisplayObject& o) {
