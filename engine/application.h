@@ -1,9 +1,20 @@
 #pragma once
 #include <string>
+#include <vector>
+
+#include "engine/geometry.h"
 
 namespace dv {
 
 struct Platform;
+
+// A spot the player can act on right now, with a short name of the thing there.
+// The window's desktop help shows the name on hover and outlines the spot while
+// Tab is held.
+struct HoverTarget {
+    Rect rect;
+    std::string label;
+};
 
 // What a backend runs: the game, or the engine's demonstration scene. The backend
 // builds the Platform, calls start() once, then feeds touches, time and alert presses
@@ -14,6 +25,10 @@ public:
     virtual void start(Platform& platform) = 0;
     // One line describing the state, written by the script command `print`.
     virtual std::string describeState() const = 0;
+    // The spots a tap would act on now, in the order a tap tries them (the first
+    // that holds the point is the one a tap there reaches). Only read, never acted
+    // on: asking changes nothing.
+    virtual std::vector<HoverTarget> hoverTargets() const { return {}; }
 };
 
 }  // namespace dv

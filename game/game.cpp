@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "game/cutscenes.h"
+#include "game/hover_help.h"
 #include "game/save_file.h"
 #include "game/screen_objects.h"
 #include "game/shell.h"
@@ -221,6 +222,10 @@ void Game::start(Platform& platform) {
 
 std::string Game::describeState() const {
     return shell_ ? describeShellState(*shell_) : std::string("not started");
+}
+
+std::vector<HoverTarget> Game::hoverTargets() const {
+    return shell_ ? dv::hoverTargets(*shell_) : std::vector<HoverTarget>{};
 }
 
 }  // namespace dv

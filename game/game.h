@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/application.h"
 
@@ -23,6 +24,8 @@ public:
     // view=<view> hand=<held> screen=<screen> scene=<n> message="<text>"
     // timer=<digits> alert="<title>"
     std::string describeState() const override;
+    // The spots a tap would reach now, for the window's hover captions and outlines.
+    std::vector<HoverTarget> hoverTargets() const override;
 
     // The running shell, or nullptr before start().
     Shell* shell() { return shell_.get(); }

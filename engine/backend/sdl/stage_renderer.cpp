@@ -139,6 +139,12 @@ void StageRenderer::render(const Stage& stage, const Alerts& alerts) {
     if (const Alert* top = alerts.top()) drawAlert(*top);
 }
 
+void StageRenderer::drawOver(const Stage& stage) {
+    for (const ObjectId id : stage.order()) {
+        if (const DisplayObject* o = stage.get(id)) drawObject(*o);
+    }
+}
+
 void StageRenderer::drawObject(const DisplayObject& o) {
     if (!o.visible || o.alpha <= 0) return;
     switch (o.kind) {

@@ -37,6 +37,8 @@ public:
 
     // Clears the target to black and draws the stage, then the alerts. Does not present.
     void render(const Stage& stage, const Alerts& alerts);
+    // Draws a stage over what the target holds (the desktop help's overlay).
+    void drawOver(const Stage& stage);
 
     // Size of a text as it will be drawn: one line at its natural (or shrunk) size, or
     // the box of a wrapped text. Install on the stage with setTextMeasurer(renderer.measurer()).

@@ -12,6 +12,7 @@
 #include "engine/backend/backend.h"
 #include "engine/backend/desktop_system_services.h"
 #include "engine/backend/script.h"
+#include "engine/backend/sdl/desktop_help.h"
 #include "engine/backend/sdl/mixer_audio.h"
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/sdl/stage_renderer.h"
@@ -272,12 +273,16 @@ int runWindow(Application& app, const BackendOptions& options) {
     std::optional<script::Runner> runner;
     if (parsed) runner.emplace(parsed->commands, host, std::cout);
     Input input(session->touches());
+    sdl::DesktopHelp help(app, renderer);  // hover captions and Tab outlines
 
     int status = 0;
     for (bool running = true; running;) {
         const std::int64_t frameStart = clock.nowMs();
         SDL_Event e;
-        while (running && SDL_PollEvent(&e) != 0) running = input.handle(e, window);
+        while (running && SDL_PollEvent(&e) != 0) {
+            help.handle(e);
+            running = input.handle(e, window);
+        }
         session->syncDeviceClock();
         loop.runDue();
         if (runner) {
@@ -291,6 +296,7 @@ int runWindow(Application& app, const BackendOptions& options) {
             }
         }
         renderer.render(session->stage(), session->alerts());
+        help.draw();
         SDL_RenderPresent(window.renderer());
 
         std::int64_t wait = sleepMs(*session, clock, runner ? runner->wakeAtMs() : -1);
@@ -299,6 +305,7 @@ int runWindow(Application& app, const BackendOptions& options) {
             wait = window.vsync() ? 0 : std::max<std::int64_t>(0, wait - (clock.nowMs() - frameStart));
         }
         if (running && wait > 0 && SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) {
+            help.handle(e);
             running = input.handle(e, window);
         }
     }

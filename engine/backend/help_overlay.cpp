@@ -1,0 +1,81 @@
+#include "engine/backend/help_overlay.h"
+
+#include <algorithm>
+
+namespace dv {
+namespace {
+
+constexpr Color kOutline{255, 214, 0};
+constexpr Color kCaptionBack{24, 20, 16};
+constexpr Color kCaptionText{255, 255, 255};
+constexpr float kLine = 2;
+constexpr float kCaptionSize = 20;
+constexpr float kOutlineLabelSize = 14;
+constexpr float kPad = 6;
+// The caption sits below and right of the pointer, clear of the hand cursor.
+constexpr float kOffsetX = 18, kOffsetY = 24;
+
+void outline(Stage& s, const Rect& r) {
+    const float w = r.x2 - r.x1, h = r.y2 - r.y1;
+    const float cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
+    s.newRect(cx, r.y1 + kLine / 2, w, kLine, kOutline);
+    s.newRect(cx, r.y2 - kLine / 2, w, kLine, kOutline);
+    s.newRect(r.x1 + kLine / 2, cy, kLine, h, kOutline);
+    s.newRect(r.x2 - kLine / 2, cy, kLine, h, kOutline);
+}
+
+// A label on a dark plate whose top-left corner is near (x, y), kept on the screen.
+void plate(Stage& s, const std::string& label, float x, float y, float size, bool flipToFit,
+           float pointerX, float pointerY) {
+    const ObjectId text = s.newText(label, 0, 0, size, false, TextAlign::Left);
+    DisplayObject* t = s.get(text);
+    t->color = kCaptionText;
+    const Rect b = s.bounds(*t);
+    const float w = (b.x2 - b.x1) + 2 * kPad, h = (b.y2 - b.y1) + 2 * kPad;
+    float left = x, top = y;
+    if (flipToFit) {
+        if (left + w > kScreenWidth) left = pointerX - kOffsetX / 2 - w;
+        if (top + h > kScreenHeight) top = pointerY - kOffsetY / 2 - h;
+    }
+    left = std::clamp(left, 0.0f, std::max(0.0f, kScreenWidth - w));
+    top = std::clamp(top, 0.0f, std::max(0.0f, kScreenHeight - h));
+    const ObjectId back = s.newRoundedRect(left + w / 2, top + h / 2, w, h, 6, kCaptionBack);
+    s.get(back)->alpha = 0.85f;
+    s.toFront(text);
+    t = s.get(text);
+    t->x = left + kPad;
+    t->y = top + h / 2;
+}
+
+}  // namespace
+
+std::optional<std::size_t> hoveredTarget(const std::vector<HoverTarget>& targets, float x,
+                                         float y) {
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].rect.contains(x, y)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> composeHelp(Stage& overlay, const std::vector<HoverTarget>& targets,
+                                       const HelpState& state) {
+    overlay.clear();
+    if (state.outlines) {
+        for (const HoverTarget& t : targets) outline(overlay, t.rect);
+        for (const HoverTarget& t : targets) {
+            if (!t.label.empty()) {
+                plate(overlay, t.label, t.rect.x1 + kLine, t.rect.y1 + kLine, kOutlineLabelSize,
+                      false, 0, 0);
+            }
+        }
+    }
+    if (!state.pointerX) return std::nullopt;
+    const float x = *state.pointerX, y = state.pointerY;
+    const auto hovered = hoveredTarget(targets, x, y);
+    if (hovered && !targets[*hovered].label.empty()) {
+        plate(overlay, targets[*hovered].label, x + kOffsetX, y + kOffsetY, kCaptionSize, true, x, y);
+    }
+    return hovered;
+}
+
+}  // namespace dv

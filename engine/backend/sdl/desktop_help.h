@@ -1,0 +1,38 @@
+#pragma once
+#include <optional>
+
+#include "engine/application.h"
+#include "engine/backend/help_overlay.h"
+#include "engine/backend/sdl/stage_renderer.h"
+
+union SDL_Event;
+struct SDL_Cursor;
+
+namespace dv::sdl {
+
+// The window's help for a player with a mouse: over a spot the game would act on,
+// the pointer turns into a hand and the spot's name shows beside it; holding Tab
+// outlines every such spot. It only reads the application's hoverTargets().
+class DesktopHelp {
+public:
+    DesktopHelp(const Application& app, StageRenderer& renderer);
+    ~DesktopHelp();
+    DesktopHelp(const DesktopHelp&) = delete;
+    DesktopHelp& operator=(const DesktopHelp&) = delete;
+
+    // Pointer motion, Tab, the pointer leaving the window, focus loss.
+    void handle(const SDL_Event& e);
+    // Draws the help over the frame just rendered and sets the cursor.
+    void draw();
+
+private:
+    const Application& app_;
+    StageRenderer& renderer_;
+    Stage overlay_;
+    HelpState state_;
+    SDL_Cursor* hand_ = nullptr;
+    SDL_Cursor* arrow_ = nullptr;
+    bool handShown_ = false;
+};
+
+}  // namespace dv::sdl

@@ -1,0 +1,35 @@
+#include "game/hover_help.h"
+
+#include "game/shell.h"
+#include "rooms/active_spots.h"
+#include "rooms/rooms.h"
+
+namespace dv {
+namespace {
+
+// The same box the touch dispatcher opens the inventory from.
+constexpr Rect kHeldItemBox{824, 520, kScreenWidth, kScreenHeight};
+
+// Follows the order of the touch dispatcher: any of these takes a tap before the view.
+bool tapsReachTheView(const Shell& shell) {
+    const ServiceCalls& services = shell.context.services;
+    if (shell.platform.alerts.top() != nullptr) return false;
+    if (services.isCarouselDisplayedOnScreen()) return false;
+    if (shell.context.useNews && services.isNewsDisplayedOnScreen()) return false;
+    return !shell.introRunning && !shell.flags.sceneInProgress && !shell.inputLocked &&
+           !shell.hintShown && !shell.inventoryShown && rooms::isView(shell.view);
+}
+
+}  // namespace
+
+std::vector<HoverTarget> hoverTargets(const Shell& shell) {
+    std::vector<HoverTarget> targets;
+    if (!tapsReachTheView(shell)) return targets;
+    if (!shell.flags.hidingInterface) targets.push_back({kHeldItemBox, "inventory"});
+    for (const rooms::ActiveSpot& spot : rooms::activeSpots(shell)) {
+        targets.push_back({spot.rect, spot.label});
+    }
+    return targets;
+}
+
+}  // namespace dv

@@ -1,0 +1,17 @@
+#pragma once
+// What the desktop help may show: the spots a tap would reach in the current view.
+#include <vector>
+
+#include "engine/application.h"
+
+namespace dv {
+
+class Shell;
+
+// Empty whenever a tap would not reach the view's rows: the carousel or the news
+// are up, an alert, the intro, a cut-scene, locked input, the hint screen or the
+// inventory. Otherwise the held-item box (while the interface shows), then the
+// view's active rows, in the order the touch dispatcher tries them.
+std::vector<HoverTarget> hoverTargets(const Shell& shell);
+
+}  // namespace dv
