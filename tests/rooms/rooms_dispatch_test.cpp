@@ -137,3 +137,75 @@ TEST_F(RoomsDispatchTest, LightingTheCigarShowsItsMessageAfterTheZoom) {
 
 }  // namespace
 }  // namespace dv::test
+
+namespace dv::test {
+namespace {
+
+// The end screen's buttons and the more-games pictures reach the service calls.
+class ServiceButtonsTest : public RoomsTest {
+protected:
+    ServiceButtonsTest() : RoomsTest(withRecorder()) {}
+    HarnessOptions withRecorder() {
+        HarnessOptions options;
+        options.wiring = [this](Shell& s) {
+            s.context.services.shareApp = [this] { calls.push_back("share"); };
+            s.context.services.showNextPartStorePage = [this] { calls.push_back("next part"); };
+            s.context.services.drawCarousel = [this](bool endOfGame, bool exitable) {
+                calls.push_back(std::string("carousel") + (endOfGame ? " end" : "") +
+                                (exitable ? " exitable" : ""));
+                return false;
+            };
+        };
+        return options;
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(ServiceButtonsTest, EachButtonMakesItsOneCall) {
+    struct Case {
+        int view;
+        const char* label;
+        const char* call;
+    };
+    const Case cases[] = {
+        {220, "share", "share"},
+        {220, "more games", "carousel exitable"},
+        {220, "next part", "next part"},
+        {180, "more games", "carousel exitable"},
+        {202, "more games", "carousel exitable"},
+    };
+    for (const Case& c : cases) {
+        calls.clear();
+        enter(c.view);
+        tapSpot(c.label);
+        EXPECT_EQ(calls, std::vector<std::string>{c.call}) << c.view << " " << c.label;
+        EXPECT_EQ(shell().view, c.view);
+        EXPECT_FALSE(h.alerts().isUp());
+    }
+}
+
+TEST_F(ServiceButtonsTest, RestartAsksFirstWithAClick) {
+    enter(220);
+    h.clearSounds();
+    tapSpot("restart");
+    EXPECT_TRUE(heard("core/click_x.wav"));
+    ASSERT_TRUE(h.alerts().isUp());
+    h.pressAlert(2);  // cancel
+    h.wait(0);
+    EXPECT_EQ(shell().view, 220);
+    EXPECT_TRUE(flags().hidingInterface);
+}
+
+TEST_F(ServiceButtonsTest, ThePublishersPageOpensOnlyWhenConfigured) {
+    enter(220);
+    h.clearSounds();
+    tapSpot("facebook");
+    EXPECT_TRUE(h.system().requests.empty());
+    EXPECT_FALSE(heard("core/error.wav"));
+    h.game().shell()->platform.settings.set("publisher.facebook_url", "https://example.org/page");
+    tapSpot("facebook");
+    EXPECT_EQ(h.system().requests, std::vector<std::string>{"url https://example.org/page"});
+}
+
+}  // namespace
+}  // namespace dv::test
