@@ -4,6 +4,7 @@
 // Held by the shell (one per game) and created by the rooms on their first drawing.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "engine/event_loop.h"
 #include "engine/stage.h"
@@ -24,7 +25,7 @@ struct RoomObjects {
     std::array<ObjectId, 6> kitchenDigits{};  // four dials, then the stuck 7 and 5
 
     // The fixed labels of the views that have them, in catalogue order.
-    std::array<ObjectId, 9> texts{};
+    std::vector<ObjectId> texts;
 };
 
 }  // namespace dv::rooms

@@ -94,11 +94,8 @@ void ensureRoomObjects(Shell& shell) {
     for (std::size_t i = 0; i < objects.kitchenDigits.size(); ++i) {
         objects.kitchenDigits[i] = newDigit(stage, kKitchenStartDigits[i], kKitchenDigitCorners[i]);
     }
-    std::size_t slot = 0;
     for (const ViewDef* view : allViews()) {
-        for (const TextLayer& layer : view->texts) {
-            if (slot < objects.texts.size()) objects.texts[slot++] = newTextLayer(stage, layer);
-        }
+        for (const TextLayer& layer : view->texts) objects.texts.push_back(newTextLayer(stage, layer));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "rooms/steps.h"
 
-#include <string>
+#include <string_view>
 
 #include "game/shell.h"
 #include "rooms/puzzles.h"
@@ -34,7 +34,7 @@ void runStep(Shell& shell, const Step& step) {
         case Verb::MarkFound: shell.items[step.a].found = true; break;
         case Verb::SetFlag: writeFlag(shell, step.flag, step.n); break;
         case Verb::Play:
-            if (std::string(step.a) == kClickSound) {
+            if (std::string_view(step.a) == kClickSound) {
                 shell.makeClickNoise();
             } else {
                 shell.makeSound(step.a);
