@@ -173,8 +173,8 @@ void throwDart(Shell& shell) {
     }
     shell.setMessage(292);
     int x = device.randomInt(kMissX1, kMissX2);
-    while (kCentreColumnX1 < x && x < kCentreColumnX2) x = device.randomInt(kMissX1, kMissX2);
     int y = device.randomInt(kMissY1, kMissY2);
+    while (kCentreColumnX1 < x && x < kCentreColumnX2) x = device.randomInt(kMissX1, kMissX2);
     while (kCentreRowY1 < y && y < kCentreRowY2) y = device.randomInt(kMissY1, kMissY2);
     placeNextDart(shell, float(x), float(y));
 }
