@@ -125,16 +125,17 @@ void speaker(cairo_t* cr, bool on) {
     cairo_restore(cr);
 }
 
-// A plank sign with brass nails, filling most of the picture.
-void plankSign(cairo_t* cr, double w, double h, double inset, double alpha, Rng& rng) {
+// A plank sign with brass nails over the rows `top` to `bottom` of the picture.
+void plankSign(cairo_t* cr, double w, double top, double bottom, double inset, double alpha, Rng& rng) {
+    const double h = bottom - top;
     cairo_push_group(cr);
-    roundedRect(cr, inset, inset, w - 2 * inset, h - 2 * inset, 10);
+    roundedRect(cr, inset, top, w - 2 * inset, h, 10);
     cairo_clip(cr);
-    woodPlanks(cr, 0, 0, w, h, true, std::max(14.0, (h - 2 * inset) / 2), palette::kWoodDark, rng);
+    woodPlanks(cr, 0, top, w, h, true, std::max(14.0, h / 2), palette::kWoodDark, rng);
     cairo_reset_clip(cr);
-    brassFrame(cr, inset, inset, w - 2 * inset, h - 2 * inset, 10, 4);
+    brassFrame(cr, inset, top, w - 2 * inset, h, 10, 4);
     for (const double x : {inset + 12, w - inset - 12}) {
-        for (const double y : {inset + 12, h - inset - 12}) brassDisc(cr, x, y, 3.5);
+        for (const double y : {top + 12, bottom - 12}) brassDisc(cr, x, y, 3.5);
     }
     cairo_pop_group_to_source(cr);
     cairo_paint_with_alpha(cr, alpha);
@@ -227,11 +228,13 @@ void addCoreArt(JobList& jobs) {
     add(jobs, "core/audio_true.png", 117, 106, [](cairo_t* cr, Rng&) { speaker(cr, true); });
     add(jobs, "core/audio_false.png", 117, 106, [](cairo_t* cr, Rng&) { speaker(cr, false); });
     add(jobs, "core/messageBoardBack.png", 856, 95,
-        [](cairo_t* cr, Rng& rng) { plankSign(cr, 856, 95, 4, 0.88, rng); });
+        [](cairo_t* cr, Rng& rng) { plankSign(cr, 856, 4, 91, 4, 0.88, rng); });
     add(jobs, "core/button.png", 400, 120,
-        [](cairo_t* cr, Rng& rng) { plankSign(cr, 400, 120, 8, 1.0, rng); });
+        // the label is written from 32 points below the button's top edge, so the
+        // plank sits a little high to keep the text in its middle
+        [](cairo_t* cr, Rng& rng) { plankSign(cr, 400, 8, 96, 8, 1.0, rng); });
     add(jobs, "core/clock_bg.png", 584, 68,
-        [](cairo_t* cr, Rng& rng) { plankSign(cr, 584, 68, 3, 0.9, rng); });
+        [](cairo_t* cr, Rng& rng) { plankSign(cr, 584, 3, 65, 3, 0.9, rng); });
     add(jobs, "core/dialog.png", 1024, 119, [](cairo_t* cr, Rng& rng) {
         cairo_push_group(cr);
         woodPlanks(cr, 0, 0, 1024, 119, true, 40, palette::kWoodDark.shade(0.7), rng);

@@ -23,12 +23,13 @@ struct Chain {
     int steps;
     const char* item;     // an inventory item, or nullptr
     const char* scenery;  // else a piece of scenery
+    bool fire = false;    // flames behind it
 };
 
 // The hint chains of the game, in the order the hint screen walks them.
 const std::vector<Chain>& chains() {
     static const std::vector<Chain> table = {
-        {"look", 2, nullptr, "door"},
+        {"look", 2, nullptr, "window"},
         {"lightroom", 4, "cigarlit", nullptr},
         {"openroomsafe", 3, "safecode", nullptr},
         {"findknife", 5, "knife", nullptr},
@@ -42,7 +43,7 @@ const std::vector<Chain>& chains() {
         {"findcrowbar", 3, "crowbar", nullptr},
         {"findshares", 2, "paper", nullptr},
         {"findfireextinguisher", 5, "fireextinguisher", nullptr},
-        {"putfireout", 2, "fireextinguisher", nullptr},
+        {"putfireout", 2, "fireextinguisher", nullptr, true},
     };
     return table;
 }
@@ -63,11 +64,19 @@ bool hintPicture(const Chain& chain, int step, const std::string& name,
     brassFrame(cr, 0, 0, w, h, 12, 7);
     // the subject, larger as the hints grow more explicit
     const double grow = 0.7 + 0.3 * step / chain.steps;
-    const Box box{393 - 190 * grow, 115 - 90 * grow, 380 * grow, 180 * grow};
-    if (chain.item != nullptr)
-        drawItem(cr, chain.item, box, rng);
-    else
-        drawScenery(cr, chain.scenery, box, SceneState{}, rng);
+    if (chain.fire) {
+        cairo_save(cr);
+        cairo_rectangle(cr, 160, 8, 470, 214);
+        cairo_clip(cr);
+        flames(cr, 180, 610, 222, 180, 12, rng);
+        cairo_restore(cr);
+    }
+    if (chain.item != nullptr) {
+        drawItem(cr, chain.item, {393 - 190 * grow, 115 - 90 * grow, 380 * grow, 180 * grow}, rng);
+    } else {  // scenery keeps its own proportions: a door is tall, not wide
+        const double h = 190 * grow, w = h * 1.2;
+        drawScenery(cr, chain.scenery, {393 - w / 2, 115 - h / 2, w, h}, SceneState{}, rng);
+    }
     // the mark on the left: a question for a hint, a star for the solution
     if (solution) {
         star(cr, 90, 115, 58, 24);

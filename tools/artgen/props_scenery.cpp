@@ -30,6 +30,7 @@ enum class Kind {
 const std::vector<std::pair<const char*, Kind>>& vocabulary() {
     static const std::vector<std::pair<const char*, Kind>> words = {
         {"darkness", Kind::Darkness}, {"gap", Kind::Gap}, {"safe code", Kind::Item},
+        {"clock", Kind::Clock},
         {"safe wall", Kind::Wall},
         {"safe door", Kind::Safe}, {"safe dials", Kind::Safe}, {"safe handle", Kind::Lock},
         {"dial", Kind::Dial}, {"stuck digits", Kind::StuckDigits}, {"safe", Kind::Safe},

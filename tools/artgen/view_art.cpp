@@ -324,15 +324,20 @@ void areaLook(cairo_t* cr, const ViewDef& view, Rng& rng) {
     }
 }
 
-// Dark text needs a light ground: a parchment plate under each dark text layer.
+// Wrapped texts get a ground of their own: parchment under dark text, a dark
+// panel under light text, so the game's labels read over any picture.
 void textGrounds(cairo_t* cr, const ViewDef& view) {
     for (const rooms::TextLayer& t : view.texts) {
-        if (t.color.r + t.color.g + t.color.b > 300 || t.placement != rooms::Placement::Wrapped) continue;
-        const double w = t.width + 20, h = std::min<double>(t.height + 20, kH - t.y + 10);
+        if (t.placement != rooms::Placement::Wrapped) continue;
+        const bool light = t.color.r + t.color.g + t.color.b > 300;
+        const double w = t.width + 20, h = std::min<double>(t.height + 20, kH - t.y - 4);
         roundedRect(cr, t.x - 10, t.y - 10, w, h, 8);
-        setColor(cr, palette::kParchment, 0.95);
+        if (light)
+            setColor(cr, rgb(10, 6, 4), 0.6);
+        else
+            setColor(cr, palette::kParchment, 0.95);
         cairo_fill_preserve(cr);
-        setColor(cr, palette::kBrassDark);
+        setColor(cr, palette::kBrassDark, light ? 0.6 : 1.0);
         cairo_set_line_width(cr, 2);
         cairo_stroke(cr);
     }
@@ -364,6 +369,7 @@ void paintView(cairo_t* cr, cairo_surface_t* surface, const ViewDef& view, const
         Rng rng(seed + "/look");
         areaLook(cr, view, rng);
     }
+    textGrounds(cr, view);
     // Later rows are drawn first: the first row that answers a tap lies on top.
     for (std::size_t k = spots.size(); k-- > 0;) {
         const Spot& s = spots[k];
@@ -398,7 +404,6 @@ void paintView(cairo_t* cr, cairo_surface_t* surface, const ViewDef& view, const
         }
     }
     if (spots.empty()) closeUpOfWhatLeadsHere(cr, view, state);
-    textGrounds(cr, view);
     {
         Rng rng(seed + "/light");
         dustyLight(cr, kW, kH, rng, view.area == Area::Special ? 0.3 : 0.8);
