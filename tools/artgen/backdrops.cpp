@@ -191,6 +191,7 @@ void smoke(cairo_t* cr, double w, double h, double alpha, Rng& rng) {
         cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
         cairo_set_source(cr, g);
         cairo_fill(cr);
+        cairo_pattern_destroy(g);
     }
 }
 
@@ -206,6 +207,7 @@ void fog(cairo_t* cr, double w, double h, Rng& rng) {
         cairo_arc(cr, cx, cy, r, 0, 2 * kPi);
         cairo_set_source(cr, g);
         cairo_fill(cr);
+        cairo_pattern_destroy(g);
     }
 }
 

@@ -1,5 +1,7 @@
 // dustvale_artgen: writes every picture and sound the game loads into a resource
 // directory. Run by the build; deterministic, parallel across files.
+#include <cairo.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -134,6 +136,8 @@ int main(int argc, char** argv) {
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
     for (std::thread& t : pool) t.join();
+
+    cairo_debug_reset_static_data();  // drop cairo's font and pattern caches before exit
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

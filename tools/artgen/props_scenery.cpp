@@ -969,16 +969,20 @@ void wall(cairo_t* cr, Box b) {
 }
 
 void floorSpot(cairo_t* cr, Box b) {
+    // a patch of boards worn pale by boots, with a brass-headed nail or two
+    cairo_pattern_t* g = cairo_pattern_create_radial(b.cx(), b.cy(), 0, b.cx(), b.cy(), std::max(b.w, b.h) / 2);
+    cairo_pattern_add_color_stop_rgba(g, 0, palette::kDust.r, palette::kDust.g, palette::kDust.b, 0.22);
+    cairo_pattern_add_color_stop_rgba(g, 1, palette::kDust.r, palette::kDust.g, palette::kDust.b, 0);
     cairo_save(cr);
     cairo_translate(cr, b.cx(), b.cy());
-    cairo_scale(cr, b.w * 0.45, b.h * 0.4);
-    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_scale(cr, 1, b.h / std::max(1.0, b.w));
+    cairo_translate(cr, -b.cx(), -b.cy());
+    cairo_arc(cr, b.cx(), b.cy(), b.w / 2, 0, 2 * kPi);
     cairo_restore(cr);
-    setColor(cr, rgb(120, 40, 30), 0.55);  // a worn rug
-    cairo_fill_preserve(cr);
-    setColor(cr, palette::kBrass, 0.5);
-    cairo_set_line_width(cr, 3);
-    cairo_stroke(cr);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    for (const double f : {0.35, 0.65}) brassDisc(cr, b.x + b.w * f, b.cy() + b.h * (f - 0.5) * 0.4, 3);
 }
 
 void gap(cairo_t* cr, Box b, bool paperDown) {
