@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +132,33 @@ TEST(GeneratedResources, EverySoundIsThereInItsFormat) {
     for (const char* fx : {"fx_button", "fx_end", "fx_close"})
         for (const char* ext : {".mp3", ".ogg"}) files.push_back(std::string("carousel/") + fx + ext);
     for (const std::string& f : files) EXPECT_TRUE(soundLooksRight(kResources / f)) << f;
+}
+
+// Every resource name written out in the game's code: a name the code asks for
+// that the generator does not make is a picture or a sound that silently fails.
+TEST(GeneratedResources, EveryNameInTheCodeIsThere) {
+    const std::regex quoted(R"re("((core|inventory|hints|carousel|news)/[A-Za-z0-9_]+(\.(png|jpg|wav|mp3|ogg))?)")re");
+    std::set<std::string> names;
+    for (const char* folder : {"game", "rooms", "services"}) {
+        const fs::path root = fs::path(DUSTVALE_SOURCE_DIR) / folder;
+        if (!fs::exists(root)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h") continue;
+            std::ifstream in(entry.path());
+            std::ostringstream text;
+            text << in.rdbuf();
+            const std::string code = text.str();
+            for (std::sregex_iterator m(code.begin(), code.end(), quoted), end; m != end; ++m) {
+                std::string name = (*m)[1];
+                // a full-screen picture is named without its extension (".jpg" is added when shown)
+                if (!(*m)[3].matched) name += ".jpg";
+                names.insert(name);
+            }
+        }
+    }
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) EXPECT_TRUE(fs::exists(kResources / name)) << name;
 }
 
 }  // namespace
