@@ -219,6 +219,14 @@ TEST_P(Translation, KeepsThePlaceholdersOfEnglish) {
     }
 }
 
+// Right-to-left lines lay space-separated digits out from right to left, so a dial
+// code written "1 2 2 5" would read backwards against the dials on screen.
+TEST(RightToLeftMessages, WriteDialCodesAsOneNumber) {
+    static const std::regex spacedDigits(R"([0-9] [0-9])");
+    for (const auto& [id, text] : loadLanguage("ar").messages)
+        EXPECT_FALSE(std::regex_search(text, spacedDigits)) << "ar message " << id << ": " << text;
+}
+
 std::vector<std::string_view> translations() {
     std::vector<std::string_view> codes;
     for (const std::string_view code : kSupportedLanguages)
