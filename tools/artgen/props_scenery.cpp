@@ -1008,18 +1008,25 @@ void sheet(cairo_t* cr, Box b, std::string_view words) {
     text(cr, "C  D#  E  F#  G", b.cx(), b.cy() + size * 0.35, size, palette::kInk, Align::Centre, true);
 }
 
-// One key of the keyboard close-up, white or black as its note is.
-void pianoKey(cairo_t* cr, Box b, bool sharp) {
-    roundedRect(cr, b.x + 1, b.y, b.w - 2, b.h, 4);
+// One piece of a key of the keyboard close-up. A key is often several rectangles,
+// so the pieces are filled flat and only faintly edged, and each note has its own
+// tint, so neighbouring keys stay apart while the pieces of one key merge.
+void pianoKey(cairo_t* cr, Box b, const std::string& note) {
+    const bool sharp = note.ends_with("sharp");
+    const double tint = 0.9 + 0.05 * static_cast<double>(hashName(note) % 3);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     if (sharp)
-        fillLinear(cr, b.x, 0, b.x + b.w, 0, rgb(60, 50, 44), rgb(12, 10, 8));
+        setColor(cr, rgb(40, 32, 28).shade(tint));
     else
-        fillLinear(cr, 0, b.y, 0, b.y + b.h, rgb(250, 244, 226), rgb(214, 204, 180));
-    edge(cr, rgb(90, 80, 70), 1.5);
+        setColor(cr, rgb(246, 238, 218).shade(tint));
+    cairo_fill_preserve(cr);
+    setColor(cr, rgb(90, 70, 50), 0.3);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
 }
 
 void brokenKeys(cairo_t* cr, Box b) {
-    roundedRect(cr, b.x + 1, b.y, b.w - 2, b.h, 4);
+    cairo_rectangle(cr, b.x, b.y, b.w, b.h);
     fillLinear(cr, 0, b.y, 0, b.y + b.h, rgb(200, 186, 150), rgb(150, 130, 100));
     edge(cr, rgb(90, 80, 70), 1.5);
     cairo_move_to(cr, b.x + b.w * 0.2, b.y);  // cracks
@@ -1129,7 +1136,7 @@ void drawScenery(cairo_t* cr, std::string_view caption, Box b, const SceneState&
             safe(cr, b, state.isOn("pov3SafeUnlocked"));
             break;
         case Kind::Item: drawItem(cr, itemFor(words), b, rng); break;
-        case Kind::PianoKey: pianoKey(cr, b, words.ends_with("sharp")); break;
+        case Kind::PianoKey: pianoKey(cr, b, words); break;
         case Kind::BrokenKeys: brokenKeys(cr, b); break;
         case Kind::Generic: generic(cr, b, rng); break;
     }
