@@ -243,6 +243,7 @@ double text(cairo_t* cr, std::string_view line, double x, double y, double size,
     cairo_move_to(cr, left, y);
     setColor(cr, color);
     cairo_show_text(cr, s.c_str());
+    cairo_new_path(cr);  // showing text leaves a current point that the next arc would join
     return ext.x_advance;
 }
 

@@ -250,6 +250,7 @@ void safeCode(cairo_t* cr) {
     cairo_move_to(cr, -44, 12);
     setColor(cr, palette::kInk);
     cairo_show_text(cr, "5 2 2 5");
+    cairo_new_path(cr);
     cairo_move_to(cr, -44, 24);
     cairo_line_to(cr, 44, 22);
     outline(cr, palette::kInk, 1);
@@ -456,6 +457,7 @@ void extinguisher(cairo_t* cr) {
 bool drawItem(cairo_t* cr, std::string_view key, Box box, Rng& rng) {
     (void)rng;
     cairo_save(cr);
+    cairo_new_path(cr);
     cairo_translate(cr, box.cx(), box.cy());
     const double s = std::min(box.w / kDesignW, box.h / kDesignH);
     cairo_scale(cr, s, s);

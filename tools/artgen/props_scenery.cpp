@@ -659,8 +659,11 @@ void stones(cairo_t* cr, Box b, Rng& rng) {
 }
 
 void moose(cairo_t* cr, Box b) {
-    const double u = std::min(b.w, b.h) / 100;
-    const double cx = b.cx(), cy = b.cy() + 6 * u;
+    // A small spot is the nose of the head (the spot of a close-up); a large one
+    // holds the whole trophy.
+    const bool nose = std::max(b.w, b.h) < 160;
+    const double u = nose ? b.w / 28 : std::min(b.w, b.h) / 100;
+    const double cx = b.cx(), cy = nose ? b.cy() - 28 * u : b.cy() + 6 * u;
     roundedRect(cr, cx - 24 * u, cy + 10 * u, 48 * u, 36 * u, 8 * u);  // the mount
     fillLinear(cr, 0, cy, 0, cy + 46 * u, palette::kWoodLight, palette::kWoodDark);
     cairo_new_path(cr);
@@ -683,6 +686,8 @@ void moose(cairo_t* cr, Box b) {
     for (const double side : {-1.0, 1.0}) {
         cairo_arc(cr, cx + side * 8 * u, cy - 6 * u, 2.5 * u, 0, 2 * kPi);
         setColor(cr, rgb(10, 6, 4));
+        cairo_fill(cr);
+        cairo_arc(cr, cx + side * 4 * u, cy + 28 * u, 1.8 * u, 0, 2 * kPi);  // nostrils
         cairo_fill(cr);
     }
 }
@@ -1069,6 +1074,7 @@ Kind kindOf(const std::string& words) {
 void drawScenery(cairo_t* cr, std::string_view caption, Box b, const SceneState& state, Rng& rng) {
     const std::string words = lower(caption);
     cairo_save(cr);
+    cairo_new_path(cr);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     switch (kindOf(words)) {
         case Kind::Darkness:
