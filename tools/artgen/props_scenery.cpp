@@ -990,15 +990,22 @@ void floorSpot(cairo_t* cr, Box b) {
     for (const double f : {0.35, 0.65}) brassDisc(cr, b.x + b.w * f, b.cy() + b.h * (f - 0.5) * 0.4, 3);
 }
 
-void gap(cairo_t* cr, Box b, bool paperDown) {
-    cairo_rectangle(cr, b.x, b.y + b.h * 0.35, b.w, b.h * 0.3);
+// The foot of a door and the dark slit under it, with the paper pushed under
+// once it has been put down.
+void gap(cairo_t* cr, Box b, bool paperDown, Rng& rng) {
+    const double slitTop = b.y + b.h * 0.45, slitBottom = b.y + b.h * 0.6;
+    woodPlanks(cr, b.x, b.y, b.w, slitTop - b.y, false, std::max(16.0, b.w / 8), palette::kWood.shade(0.85), rng);
+    cairo_rectangle(cr, b.x, slitTop - 6, b.w, 6);  // the door's bottom rail
+    setColor(cr, palette::kWoodDark.shade(0.6));
+    cairo_fill(cr);
+    cairo_rectangle(cr, b.x, slitTop, b.w, slitBottom - slitTop);
     setColor(cr, rgb(8, 4, 2));
     cairo_fill(cr);
     if (paperDown) {
-        cairo_move_to(cr, b.x + b.w * 0.1, b.y + b.h * 0.55);
-        cairo_line_to(cr, b.x + b.w * 0.9, b.y + b.h * 0.55);
-        cairo_line_to(cr, b.x + b.w * 0.95, b.y + b.h * 0.95);
-        cairo_line_to(cr, b.x + b.w * 0.05, b.y + b.h * 0.95);
+        cairo_move_to(cr, b.x + b.w * 0.15, slitTop + 4);
+        cairo_line_to(cr, b.x + b.w * 0.85, slitTop + 4);
+        cairo_line_to(cr, b.x + b.w * 0.92, b.y + b.h * 0.95);
+        cairo_line_to(cr, b.x + b.w * 0.08, b.y + b.h * 0.95);
         cairo_close_path(cr);
         fillLinear(cr, 0, b.y, 0, b.y + b.h, palette::kParchment, palette::kParchment.shade(0.8));
         cairo_new_path(cr);
@@ -1009,8 +1016,9 @@ void sheet(cairo_t* cr, Box b, std::string_view words) {
     paper(cr, b, true);
     if (words.find("tune") == std::string_view::npos) return;
     // the tune, as the flour shows it
-    const double size = fitText(cr, "C  D#  E  F#  G", b.w * 0.8, b.h * 0.3);
-    text(cr, "C  D#  E  F#  G", b.cx(), b.cy() + size * 0.35, size, palette::kInk, Align::Centre, true);
+    // in the upper part of the sheet, clear of a caption written across its middle
+    const double size = fitText(cr, "C  D#  E  F#  G", b.w * 0.66, b.h * 0.26);
+    text(cr, "C  D#  E  F#  G", b.cx(), b.y + b.h * 0.36 + size * 0.35, size, palette::kInk, Align::Centre, true);
 }
 
 // One piece of a key of the keyboard close-up. A key is often several rectangles,
@@ -1082,7 +1090,7 @@ void drawScenery(cairo_t* cr, std::string_view caption, Box b, const SceneState&
             setColor(cr, rgb(4, 3, 2), 0.85);
             cairo_fill(cr);
             break;
-        case Kind::Gap: gap(cr, b, state.isOn("paperPlaced")); break;
+        case Kind::Gap: gap(cr, b, state.isOn("paperPlaced"), rng); break;
         case Kind::Wall: wall(cr, b); break;
         case Kind::Floor: floorSpot(cr, b); break;
         case Kind::Door:

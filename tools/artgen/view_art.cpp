@@ -377,7 +377,6 @@ void paintView(cairo_t* cr, cairo_surface_t* surface, const ViewDef& view, const
             return visible(view.rows[i], state, known);
         });
         if (shown == s.rows.end()) continue;
-        if (s.box.w * s.box.h > 0.8 * kW * kH) continue;  // a whole-screen row: the backdrop is its object
         Rng rng(seed + "/row" + std::to_string(s.rows.front()));
         drawScenery(cr, s.label, s.box, state, rng);
     }
