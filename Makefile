@@ -1,9 +1,11 @@
-# The two entry points of the README: `make play` and `make test`.
+# The two entry points of the README: `make play` and `make test`; `make gallery`
+# writes a picture of every screen and contact sheets (GALLERY_LANG=ar for Arabic).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+GALLERY_LANG ?= en
 
-.PHONY: deps configure build play test bench clean
+.PHONY: deps configure build play test bench gallery clean
 
 deps:
 	bash scripts/install-deps
@@ -22,6 +24,9 @@ test: build
 
 bench: build
 	$(BUILD)/bench/dustvale_bench
+
+gallery: build
+	$(BUILD)/dustvale --gallery $(BUILD)/gallery/$(GALLERY_LANG) --lang $(GALLERY_LANG)
 
 clean:
 	rm -rf $(BUILD)

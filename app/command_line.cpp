@@ -49,6 +49,9 @@ CommandLine parseCommandLine(int argc, char** argv) {
         ->transform(CLI::IsMember(kMarkets, CLI::ignore_case));
     app.add_flag("--demo", cl.demo, "Run the engine's demonstration scene instead of the game");
     app.add_flag("--hotspots", cl.hotspots, "Print the hotspots of every view and exit");
+    app.add_option("--gallery", cl.galleryDir,
+                   "Write a picture of every screen and contact sheets into DIR and exit "
+                   "(with --lang for another language)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@ struct CommandLine {
     BackendOptions backend;
     bool demo = false;
     bool hotspots = false;
+    std::filesystem::path galleryDir;  // set: write the gallery there and exit
     bool resourcesGiven = false;
     // Set when the program should end at once (help, version, a usage error).
     std::optional<int> exitStatus;

@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/demo_scene.h"
+#include "app/gallery.h"
 #include "app/resource_locator.h"
 #include "engine/backend/backend.h"
 #include "game/game.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (!cl.galleryDir.empty()) return dv::runGallery(options, cl.galleryDir);
     const auto app = makeApplication(cl.demo);
     return options.headless ? dv::runHeadless(*app, options) : dv::runWindow(*app, options);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/backend/sdl/png_file.h"
+
 namespace dv::sdl {
 namespace {
 
@@ -99,8 +101,19 @@ bool SoftwareScreenshot::write(const Stage& stage, const Alerts& alerts,
                                const std::filesystem::path& file) {
     if (!stageRenderer_) return false;
     render(stage, alerts);
-    if (IMG_SavePNG(surface_, file.string().c_str()) != 0) {
-        if (log_) log_->line("RENDER: cannot write " + file.string() + ": " + IMG_GetError());
+    return saveLast(file);
+}
+
+void SoftwareScreenshot::renderOver(const Stage& overlay) {
+    if (!stageRenderer_) return;
+    stageRenderer_->drawOver(overlay);
+    SDL_RenderPresent(renderer_);
+}
+
+bool SoftwareScreenshot::saveLast(const std::filesystem::path& file) {
+    if (!stageRenderer_) return false;
+    if (!writeOpaquePng(surface_, file)) {
+        if (log_) log_->line("RENDER: cannot write " + file.string());
         return false;
     }
     return true;

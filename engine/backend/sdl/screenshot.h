@@ -43,6 +43,11 @@ public:
     // Draws and writes the PNG; false (logged) on failure.
     bool write(const Stage& stage, const Alerts& alerts, const std::filesystem::path& file);
 
+    // Draws a stage over the last render (the desktop help's overlay).
+    void renderOver(const Stage& overlay);
+    // Writes the last render as a PNG; false (logged) on failure.
+    bool saveLast(const std::filesystem::path& file);
+
     // The pixel at a virtual point of the last render.
     Pixel pixel(int x, int y) const;
     SDL_Surface* surface() const { return surface_; }

@@ -1,0 +1,22 @@
+#pragma once
+// The states of a view worth a picture besides its first one, and how to put the
+// game into them: used by the gallery.
+#include <vector>
+
+#include "rooms/catalogue.h"
+
+namespace dv {
+class Shell;
+}
+
+namespace dv::rooms {
+
+// Each distinct condition of the view's overlays, and the effects some views draw
+// by themselves (the lit room, the fire, the thrown darts).
+std::vector<Condition> viewVariants(const ViewDef& view);
+
+// Sets items, the hand and flags so that the condition holds. Conditions that
+// contradict themselves are met as far as plain assignments go.
+void satisfy(Shell& shell, const Condition& condition);
+
+}  // namespace dv::rooms
