@@ -5,69 +5,11 @@
 // variants include it.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-#include <unistd.h>
-
-#include "engine/platform.h"
-#include "engine/recording_audio.h"
-#include "game/game.h"
-#include "game/shell.h"
+#include "headless_game.h"
 
 namespace {
 
-class HeadlessGame {
-public:
-    explicit HeadlessGame(bool save)
-        : root_(std::filesystem::temp_directory_path() /
-                ("dv-rooms-bench-" + std::to_string(::getpid()))),
-          loop_(clock_), animator_(stage_), alerts_(loop_), audio_(loop_, DUSTVALE_RESOURCE_DIR),
-          device_(dv::DeviceInfo{}, 1767225600, 1, false),
-          files_(DUSTVALE_RESOURCE_DIR, save ? root_ : root_ / "missing", root_ / "caches"),
-          log_([](std::string_view) {}),
-          platform_{loop_, stage_, alerts_, audio_, device_, files_, http_, system_, settings_, log_} {
-        std::filesystem::create_directories(root_);
-        loop_.attachAnimator(animator_);
-        game_.start(platform_);
-        shell().introRunning = false;
-        shell().displayImages();
-    }
-    ~HeadlessGame() {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
-    }
-    dv::Shell& shell() { return *game_.shell(); }
-    void tap(float x, float y) {
-        stage_.dispatchTouch(dv::TouchEvent{dv::TouchPhase::Began, x, y});
-        stage_.dispatchTouch(dv::TouchEvent{dv::TouchPhase::Ended, x, y});
-        audio_.clearPlays();
-    }
-
-private:
-    class NoHttp final : public dv::HttpClient {
-    public:
-        void post(const std::string&, const std::vector<std::string>&, const std::string&,
-                  Done) override {}
-        void download(const std::string&, const std::filesystem::path&, Done) override {}
-        std::size_t pending() const override { return 0; }
-    };
-
-    std::filesystem::path root_;
-    dv::VirtualClock clock_;
-    dv::EventLoop loop_;
-    dv::Stage stage_;
-    dv::Animator animator_;
-    dv::Alerts alerts_;
-    dv::RecordingAudio audio_;
-    dv::Device device_;
-    dv::Files files_;
-    NoHttp http_;
-    dv::RecordingSystemServices system_;
-    dv::Settings settings_;
-    dv::Logger log_;
-    dv::Platform platform_;
-    dv::Game game_;
-};
+using dv::bench::HeadlessGame;
 
 void tapPianoKey(benchmark::State& state, bool save) {
     HeadlessGame game(save);

@@ -2,66 +2,11 @@
 // number of live display objects over many compositions.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <memory>
-#include <unistd.h>
-
-#include "engine/platform.h"
-#include "engine/recording_audio.h"
-#include "game/game.h"
-#include "game/shell.h"
+#include "headless_game.h"
 
 namespace {
 
-// The game on a headless platform with a virtual clock, real message tables and a
-// temporary documents folder, past its intro.
-class HeadlessGame {
-public:
-    HeadlessGame()
-        : docs_(std::filesystem::temp_directory_path() /
-                ("dv-shell-bench-" + std::to_string(::getpid()))),
-          loop_(clock_), animator_(stage_), alerts_(loop_), audio_(loop_, DUSTVALE_RESOURCE_DIR),
-          device_(dv::DeviceInfo{}, 1767225600, 1, false),
-          files_(DUSTVALE_RESOURCE_DIR, docs_, docs_ / "caches"), log_([](std::string_view) {}),
-          platform_{loop_, stage_, alerts_, audio_, device_, files_, http_, system_, settings_, log_} {
-        std::filesystem::create_directories(docs_);
-        loop_.attachAnimator(animator_);
-        game_.start(platform_);
-        shell().introRunning = false;
-        shell().displayImages();
-    }
-    ~HeadlessGame() {
-        std::error_code ec;
-        std::filesystem::remove_all(docs_, ec);
-    }
-    dv::Shell& shell() { return *game_.shell(); }
-    dv::Stage& stage() { return stage_; }
-
-private:
-    class NoHttp final : public dv::HttpClient {
-    public:
-        void post(const std::string&, const std::vector<std::string>&, const std::string&,
-                  Done) override {}
-        void download(const std::string&, const std::filesystem::path&, Done) override {}
-        std::size_t pending() const override { return 0; }
-    };
-
-    std::filesystem::path docs_;
-    dv::VirtualClock clock_;
-    dv::EventLoop loop_;
-    dv::Stage stage_;
-    dv::Animator animator_;
-    dv::Alerts alerts_;
-    dv::RecordingAudio audio_;
-    dv::Device device_;
-    dv::Files files_;
-    NoHttp http_;
-    dv::RecordingSystemServices system_;
-    dv::Settings settings_;
-    dv::Logger log_;
-    dv::Platform platform_;
-    dv::Game game_;
-};
+using dv::bench::HeadlessGame;
 
 // One item in every cell of the grid.
 void fillGrid(dv::Shell& shell) {
