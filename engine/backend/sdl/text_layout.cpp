@@ -249,6 +249,8 @@ std::size_t trimEnd(std::u32string_view s, std::size_t a, std::size_t b) {
     return b;
 }
 
+constexpr int kJoinSlack = 3;  // pixels
+
 // Greedy filling: as many break units on a line as fit; a unit that is wider than
 // the line on its own is cut between clusters.
 void wrapParagraph(const Paragraph& p, int wrapWidth, TextLayout& out) {
@@ -264,27 +266,42 @@ void wrapParagraph(const Paragraph& p, int wrapWidth, TextLayout& out) {
         lineStart = lineEnd = end;
     };
     std::size_t unitStart = 0;
+    int lineWidth = 0;  // of what is placed, trailing spaces included
     for (const std::size_t unitEnd : unitEnds) {
         const std::size_t core = trimEnd(s, unitStart, unitEnd);
-        if (lineEnd > lineStart && p.width(lineStart, core) > wrapWidth) close(unitStart);
-        if (lineEnd == lineStart && p.width(unitStart, core) > wrapWidth) {
-            // Cut the unit into pieces that fit, at least one cluster each.
-            std::size_t pieceStart = unitStart;
-            while (pieceStart < core && p.width(pieceStart, core) > wrapWidth) {
-                std::size_t cut = pieceStart + 1;
-                while (cut < core && !isClusterStart(s, cut)) ++cut;
-                for (std::size_t next = cut + 1; next < core; ++next) {
-                    if (!isClusterStart(s, next)) continue;
-                    if (p.width(pieceStart, next) > wrapWidth) break;
-                    cut = next;
+        const int coreWidth = p.width(unitStart, core);
+        if (lineEnd > lineStart) {
+            // Units measured apart differ from the line measured whole only by the
+            // kerning at their joins: the whole line is measured only when that decides.
+            const int estimate = lineWidth + coreWidth;
+            const bool fits = estimate + kJoinSlack <= wrapWidth   ? true
+                              : estimate - kJoinSlack > wrapWidth ? false
+                                                                   : p.width(lineStart, core) <= wrapWidth;
+            if (!fits) close(unitStart);
+        }
+        if (lineEnd == lineStart) {
+            if (coreWidth > wrapWidth) {
+                // Cut the unit into pieces that fit, at least one cluster each.
+                std::size_t pieceStart = unitStart;
+                while (pieceStart < core && p.width(pieceStart, core) > wrapWidth) {
+                    std::size_t cut = pieceStart + 1;
+                    while (cut < core && !isClusterStart(s, cut)) ++cut;
+                    for (std::size_t next = cut + 1; next < core; ++next) {
+                        if (!isClusterStart(s, next)) continue;
+                        if (p.width(pieceStart, next) > wrapWidth) break;
+                        cut = next;
+                    }
+                    out.brokeWords = true;
+                    lineStart = pieceStart;
+                    close(cut);
+                    pieceStart = cut;
                 }
-                out.brokeWords = true;
-                lineStart = pieceStart;
-                close(cut);
-                pieceStart = cut;
+                // A last piece of nothing but spaces does not open a line.
+                lineStart = pieceStart < core ? pieceStart : unitEnd;
             }
-            // A last piece of nothing but spaces does not open a line.
-            lineStart = pieceStart < core ? pieceStart : unitEnd;
+            lineWidth = lineStart < unitEnd ? p.width(lineStart, unitEnd) : 0;
+        } else {
+            lineWidth += p.width(unitStart, unitEnd);
         }
         lineEnd = unitEnd;
         unitStart = unitEnd;

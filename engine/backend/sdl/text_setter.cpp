@@ -158,6 +158,8 @@ SDL_Surface* TextSetter::render(const TextRequest& request) {
     return out;
 }
 
+void TextSetter::freeSurface(SDL_Surface* surface) { SDL_FreeSurface(surface); }
+
 int TextSetter::sizeToFitBox(TextRequest request, int boxHeight) {
     const int asked = std::max(kSmallestSize, request.size);
     const auto fits = [&](int size, bool mayCut) {

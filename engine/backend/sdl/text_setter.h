@@ -35,6 +35,7 @@ public:
     // White glyphs on a transparent surface, to be tinted when drawn; null when the
     // text is empty or no font can be opened. The caller frees it.
     SDL_Surface* render(const TextRequest& request);
+    static void freeSurface(SDL_Surface* surface);  // for callers without SDL's headers
 
     static constexpr int kSmallestSize = 6;
     // The largest whole size up to request.size at which the text, wrapped at
