@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/backend/session.h"
 #include "engine/recording_audio.h"
 #include "support/temp_dir.h"
@@ -41,6 +43,9 @@ struct MarketCase {
     const char* flag;
     const char* market;
 };
+
+// Readable test names.
+void PrintTo(const MarketCase& c, std::ostream* os) { *os << (c.settings ? c.settings : "no-settings") << " flag=" << c.flag << " -> " << c.market; }
 
 class SessionMarket : public SessionSetup, public testing::WithParamInterface<MarketCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/animator.h"
 
 namespace dv {
@@ -17,6 +19,9 @@ struct EasingCase {
     std::int64_t atMs;
     float expectedX;
 };
+
+// Readable test names.
+void PrintTo(const EasingCase& c, std::ostream* os) { *os << static_cast<int>(c.easing) << "@" << c.atMs; }
 
 class EasingValues : public AnimatorFixture, public ::testing::WithParamInterface<EasingCase> {};
 

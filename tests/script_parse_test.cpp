@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/backend/script.h"
 
 namespace dv::script {
@@ -13,6 +15,9 @@ struct GoodLine {
     int button;
     const char* file;
 };
+
+// Readable test names.
+void PrintTo(const GoodLine& c, std::ostream* os) { for (const char* p = c.text; *p; ++p) *os << (*p == '\t' || *p == '\n' ? ' ' : *p); }
 
 class ScriptGoodLine : public testing::TestWithParam<GoodLine> {};
 
@@ -45,6 +50,9 @@ struct BadLine {
     const char* text;
     const char* reason;
 };
+
+// Readable test names.
+void PrintTo(const BadLine& c, std::ostream* os) { for (const char* p = c.text; *p; ++p) *os << (*p == '\t' || *p == '\n' ? ' ' : *p); }
 
 class ScriptBadLine : public testing::TestWithParam<BadLine> {};
 

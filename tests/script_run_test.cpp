@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <iostream>
 #include <sstream>
 
@@ -63,6 +65,9 @@ struct AlertCase {
     const char* script;
     const char* error;  // empty: the press goes through
 };
+
+// Readable test names.
+void PrintTo(const AlertCase& c, std::ostream* os) { for (const char* p = c.script; *p; ++p) *os << (*p == '\n' ? '|' : *p); }
 
 class ScriptRunnerAlert : public testing::TestWithParam<AlertCase> {};
 

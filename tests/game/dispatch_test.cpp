@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/game_harness.h"
 
 namespace dv {
@@ -99,6 +101,9 @@ struct ModeCase {
     const char* zoomedAfter;
     const char* sound;
 };
+
+// Readable test names.
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 
 class DispatchModes : public Dispatch, public ::testing::WithParamInterface<ModeCase> {};
 

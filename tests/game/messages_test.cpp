@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/device.h"
 #include "engine/logger.h"
 #include "game/messages.h"
@@ -13,6 +15,9 @@ struct LanguageCase {
     std::string market;
     std::string expected;
 };
+
+// Readable test names.
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.interfaceLanguage << " " << c.localeLanguage << " " << c.market; }
 
 class DetectLanguage : public ::testing::TestWithParam<LanguageCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "game/save_file.h"
 #include "support/game_harness.h"
 
@@ -13,6 +15,9 @@ struct MarketCase {
     const char* market;
     bool ads, news;
 };
+
+// Readable test names.
+void PrintTo(const MarketCase& c, std::ostream* os) { *os << c.market; }
 
 class StartupMarkets : public ::testing::TestWithParam<MarketCase> {};
 
