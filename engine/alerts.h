@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,11 @@ public:
     bool isUp() const { return !stack_.empty(); }
     const Alert* top() const { return stack_.empty() ? nullptr : &stack_.back(); }
     std::size_t count() const { return stack_.size(); }
+    // Buttons of the alert on top, or nullopt when none is up.
+    std::optional<int> topButtonCount() const {
+        if (stack_.empty()) return std::nullopt;
+        return static_cast<int>(stack_.back().buttons.size());
+    }
 
     // Presses button n (1-based) of the top alert; false if none or out of range.
     bool press(int n);

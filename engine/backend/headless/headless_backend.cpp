@@ -10,6 +10,7 @@
 #include "engine/backend/script.h"
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/session.h"
+#include "engine/files.h"
 #include "engine/recording_audio.h"
 
 namespace dv {
@@ -49,11 +50,7 @@ public:
         session_.touches().tap(x, y);
         settle();
     }
-    std::optional<int> alertButtons() const override {
-        const Alert* top = session_.alerts().top();
-        if (top == nullptr) return std::nullopt;
-        return static_cast<int>(top->buttons.size());
-    }
+    std::optional<int> alertButtons() const override { return session_.alerts().topButtonCount(); }
     void pressAlert(int n) override {
         session_.alerts().press(n);
         settle();
@@ -63,9 +60,8 @@ public:
             *error = "the software renderer is not available";
             return false;
         }
-        std::error_code ec;
         const fs::path parent = fs::path(file).parent_path();
-        if (!parent.empty()) fs::create_directories(parent, ec);
+        if (!parent.empty()) Files::ensureDir(parent);
         if (!shots_.write(session_.stage(), session_.alerts(), file)) {
             *error = "the picture could not be written";
             return false;

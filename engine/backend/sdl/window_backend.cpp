@@ -17,6 +17,7 @@
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/sdl/stage_renderer.h"
 #include "engine/backend/session.h"
+#include "engine/files.h"
 
 namespace dv {
 
@@ -111,11 +112,7 @@ public:
         session_.touches().tap(x, y);
         session_.loop().runDue();
     }
-    std::optional<int> alertButtons() const override {
-        const Alert* top = session_.alerts().top();
-        if (top == nullptr) return std::nullopt;
-        return static_cast<int>(top->buttons.size());
-    }
+    std::optional<int> alertButtons() const override { return session_.alerts().topButtonCount(); }
     void pressAlert(int n) override {
         session_.alerts().press(n);
         session_.loop().runDue();
@@ -124,9 +121,8 @@ public:
     // so the picture shows what the window draws, whatever the window's size.
     bool shot(const std::string& file, std::string* error) override {
         SDL_Renderer* r = window_.renderer();
-        std::error_code ec;
         const fs::path parent = fs::path(file).parent_path();
-        if (!parent.empty()) fs::create_directories(parent, ec);
+        if (!parent.empty()) Files::ensureDir(parent);
         SDL_Texture* target = nullptr;
         if (SDL_RenderTargetSupported(r)) {
             target = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
