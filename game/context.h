@@ -3,10 +3,12 @@
 // service modules.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/services_stubs.h"
+#include "services/news/news.h"
 
 namespace dv {
 
@@ -47,6 +49,11 @@ struct GameContext {
         processServerConfigurations = [](const std::string&, const std::string&) {};
     std::function<void()> resetCarousel = [] {};
     std::function<void()> processFullGameReset = [] {};
+
+    // House news: the module (set during start-up while useNews holds) and its
+    // settings record, which start-up and server configurations fill in.
+    std::unique_ptr<news::News> news;
+    news::NewsSettings newsSettings = news::newsSettingsDefautls();
 
     bool isLite() const { return edition == "lite"; }
 };

@@ -30,6 +30,10 @@ struct ServiceCalls {
     std::function<bool()> isNewsDisplayedOnScreen = [] { return false; };
     std::function<void(float x, float y)> newsHandleTapEvent = [](float, float) {};
     std::function<void()> displayNewsIfEnoughTimeHasPassed = [] {};
+    // For the ad engine: whether an article could be shown, and showing one now
+    // (with the game's stored next index); true when the pop-up went up.
+    std::function<bool()> doWeHaveNewsToShow = [] { return false; };
+    std::function<bool()> displayNewsNOW = [] { return false; };
 
     // sharing and store pages
     std::function<void()> shareApp = [] {};

@@ -1,0 +1,35 @@
+#pragma once
+// One article of a news package's index, as the pop-up shows it.
+#include <optional>
+#include <string>
+
+#include "engine/xml_reader.h"
+
+namespace dv::news {
+
+struct TextStyle {
+    float x = 0, y = 0, width = 0, height = 0, fontsize = 0;
+    int red = 255, green = 255, blue = 255;
+};
+
+struct NewsArticle {
+    std::string title, description;
+    TextStyle titleStyle, descripStyle;
+    std::optional<std::string> img;
+    std::optional<std::string> iOSAppId, windowsAppId, nookAppEAN, androidAppPackageName;
+    // The promoted app's code: its short code, else its Android package name.
+    std::optional<std::string> code;
+};
+
+// Entries (articles) of an index, counted from 1.
+int articleCount(const XmlElement& index);
+const XmlElement* articleAt(const XmlElement& index, int articleIndex);
+bool promotesGame(const XmlElement& entry, const std::string& gameShortcode);
+// The next index after start (wrapping, start last) of an article that does not
+// promote the game, or absent.
+std::optional<int> nextArticleNotPromoting(const XmlElement& index, int start,
+                                           const std::string& gameShortcode);
+// Collects an entry's elements; headline and text in `language`, else English.
+NewsArticle readArticle(const XmlElement& entry, const std::string& language);
+
+}  // namespace dv::news
