@@ -1,0 +1,70 @@
+#pragma once
+// An HTTP/1.1 server on the loopback interface, on cpp-httplib: the publisher's
+// local server and the tests' fake web server share it. Every request is answered
+// by a handler on a server thread; a reply can ask for a fault (a delay, a dropped
+// connection, a cut body) so clients can be tried against a misbehaving server.
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include <functional>
+
+namespace httplib {
+class Server;
+}
+
+namespace dv::publish {
+
+enum class Fault {
+    None,
+    Drop,       // headers go out, then the connection closes before any body byte
+    Truncated,  // half of the body goes out, then the connection closes
+};
+
+class LoopbackServer {
+public:
+    struct Request {
+        std::string method, path, body;
+        std::map<std::string, std::string> headers;  // names in lower case
+    };
+    struct Reply {
+        int status = 200;
+        std::string body;
+        int delayMs = 0;  // wait before answering, to provoke time-outs
+        Fault fault = Fault::None;
+    };
+    using Handler = std::function<Reply(const Request&)>;
+
+    // Listens on 127.0.0.1; port 0 takes a free one. Throws when it cannot listen.
+    explicit LoopbackServer(Handler handler, int port = 0);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    int port() const { return port_; }
+    std::string url(const std::string& path) const;
+    std::vector<Request> requests() const;
+    // Blocks until stop() (from another thread or a signal handler's helper).
+    void wait();
+    void stop();
+
+private:
+    void answer(const Request& request, int& status, std::string& body, Fault& fault);
+    // Sleeps up to ms, returning early once the server stops.
+    void pause(int ms);
+
+    Handler handler_;
+    std::unique_ptr<httplib::Server> server_;
+    int port_ = 0;
+    std::thread listener_;
+    mutable std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stopping_ = false;
+    std::vector<Request> requests_;
+};
+
+}  // namespace dv::publish

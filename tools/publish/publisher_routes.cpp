@@ -1,0 +1,256 @@
+#include "publisher_routes.h"
+
+#include <charconv>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+namespace dv::publish {
+
+namespace {
+
+constexpr std::string_view kReportPath = "/backbone/callhome.php";
+constexpr std::string_view kPackagePrefix = "/backbone/zippackages/";
+constexpr std::string_view kPackageSuffix = ".zip";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecode(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> base64Decode(std::string_view text) {
+    static constexpr std::string_view kAlphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '=') {
+            if (i + 2 < text.size() || (i + 1 < text.size() && text[i + 1] != '=')) return std::nullopt;
+            break;
+        }
+        const auto v = kAlphabet.find(text[i]);
+        if (v == std::string_view::npos) return std::nullopt;
+        bits = (bits << 6) | static_cast<unsigned>(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xff);
+        }
+    }
+    return out;
+}
+
+std::string jsonString(std::string_view s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (u < 0x20) {
+                    static constexpr char kHex[] = "0123456789abcdef";
+                    out += "\\u00";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 15];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::vector<std::string> split(std::string_view text, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        const auto end = text.find(sep, start);
+        parts.emplace_back(text.substr(start, end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
+std::string readFile(const std::filesystem::path& file, bool& ok) {
+    std::ifstream in(file, std::ios::binary);
+    ok = static_cast<bool>(in);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string junk(std::size_t bytes) {
+    std::mt19937 random(20261224);
+    std::string body(bytes, '\0');
+    for (char& c : body) c = static_cast<char>(' ' + random() % 95);
+    return body;
+}
+
+bool applies(const FaultMode& fault, bool isReport) {
+    if (fault.kind == FaultMode::Kind::None) return false;
+    return fault.scope == FaultMode::Scope::All ||
+           (fault.scope == FaultMode::Scope::Reports) == isReport;
+}
+
+// Bends a finished reply the way the fault asks.
+LoopbackServer::Reply withFault(LoopbackServer::Reply reply, const FaultMode& fault) {
+    using Kind = FaultMode::Kind;
+    switch (fault.kind) {
+        case Kind::None: break;
+        case Kind::Delay: reply.delayMs = fault.delayMs; break;
+        case Kind::Drop: reply.fault = Fault::Drop; break;
+        case Kind::Status500: reply = {500, "Internal Server Error"}; break;
+        case Kind::Truncated:
+            if (reply.body.size() < 2) reply.body = junk(4096);
+            reply.fault = Fault::Truncated;
+            break;
+        case Kind::Junk: reply = {200, junk(fault.junkBytes)}; break;
+    }
+    return reply;
+}
+
+std::optional<std::size_t> parseCount(std::string_view text) {
+    std::size_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<FaultMode::Kind> parseFaultKind(std::string_view text, FaultMode& mode) {
+    using Kind = FaultMode::Kind;
+    const auto colon = text.find(':');
+    const std::string_view name = text.substr(0, colon);
+    const std::optional<std::string_view> arg =
+        colon == std::string_view::npos ? std::nullopt
+                                        : std::optional<std::string_view>(text.substr(colon + 1));
+    const auto count = arg ? parseCount(*arg) : std::nullopt;
+    if (arg && !count) return std::nullopt;
+    if (name == "delay") {
+        if (count) {
+            if (*count > 600000) return std::nullopt;
+            mode.delayMs = static_cast<int>(*count);
+        }
+        return mode.kind = Kind::Delay;
+    }
+    if (name == "junk") {
+        if (count) {
+            if (*count > (256u << 20)) return std::nullopt;
+            mode.junkBytes = *count;
+        }
+        return mode.kind = Kind::Junk;
+    }
+    if (arg) return std::nullopt;
+    if (name == "drop") return mode.kind = Kind::Drop;
+    if (name == "500") return mode.kind = Kind::Status500;
+    if (name == "truncate") return mode.kind = Kind::Truncated;
+    return std::nullopt;
+}
+
+std::optional<FaultMode::Scope> parseFaultScope(std::string_view text) {
+    if (text == "all") return FaultMode::Scope::All;
+    if (text == "reports") return FaultMode::Scope::Reports;
+    if (text == "packages") return FaultMode::Scope::Packages;
+    return std::nullopt;
+}
+
+bool isServablePackageId(std::string_view id) {
+    if (id.empty() || id.size() > 128 || id.front() == '.' || id.back() == '.') return false;
+    if (id.find("..") != std::string_view::npos) return false;
+    for (const char c : id) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+        if (!plain) return false;
+    }
+    return true;
+}
+
+std::string reportJson(std::string_view formBody) {
+    std::string json = "{";
+    std::optional<std::string> requestKey;
+    bool first = true;
+    for (const std::string& pair : split(formBody, '&')) {
+        if (pair.empty()) continue;
+        const auto eq = pair.find('=');
+        const std::string name = percentDecode(pair.substr(0, eq));
+        const std::string value =
+            eq == std::string::npos ? "" : percentDecode(std::string_view(pair).substr(eq + 1));
+        if (name == "REQUEST_KEY") requestKey = value;
+        json += (first ? "" : ",") + jsonString(name) + ":" + jsonString(value);
+        first = false;
+    }
+    if (requestKey) {
+        if (const auto decoded = base64Decode(*requestKey)) {
+            json += std::string(first ? "" : ",") + "\"REQUEST_KEY_PARTS\":[";
+            const auto parts = split(*decoded, ':');
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                json += (i ? "," : "") + jsonString(percentDecode(parts[i]));
+            json += "]";
+        }
+    }
+    return json + "}";
+}
+
+LoopbackServer::Handler publisherHandler(ServeConfig config,
+                                         std::function<void(const std::string&)> onReport,
+                                         std::function<void(const std::string&)> onNote) {
+    return [config = std::move(config), onReport = std::move(onReport),
+            onNote = std::move(onNote)](const LoopbackServer::Request& req) {
+        const std::string_view path = req.path;
+        if (path == kReportPath && req.method == "POST") {
+            onReport(reportJson(req.body));
+            bool ok = true;
+            std::string answer =
+                config.answerFile.empty() ? std::string() : readFile(config.answerFile, ok);
+            if (!ok) onNote("cannot read the answer file; answering nothing");
+            LoopbackServer::Reply reply{200, ok ? std::move(answer) : std::string()};
+            return applies(config.fault, true) ? withFault(std::move(reply), config.fault) : reply;
+        }
+        if (path.starts_with(kPackagePrefix) && path.ends_with(kPackageSuffix) &&
+            req.method == "GET") {
+            const std::string_view id = path.substr(
+                kPackagePrefix.size(), path.size() - kPackagePrefix.size() - kPackageSuffix.size());
+            bool ok = isServablePackageId(id);
+            std::string bytes = ok ? readFile(config.root / (std::string(id) + ".zip"), ok) : "";
+            LoopbackServer::Reply reply = ok ? LoopbackServer::Reply{200, std::move(bytes)}
+                                             : LoopbackServer::Reply{404, "no such package"};
+            if (applies(config.fault, false)) reply = withFault(std::move(reply), config.fault);
+            onNote("package " + std::string(id) + ": " + std::to_string(reply.status) + ", " +
+                   std::to_string(reply.body.size()) + " bytes");
+            return reply;
+        }
+        onNote(req.method + " " + req.path + ": 404");
+        return LoopbackServer::Reply{404, "not found"};
+    };
+}
+
+}  // namespace dv::publish
