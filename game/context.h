@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/services_stubs.h"
+#include "services/carousel/carousel_settings.h"
 #include "services/news/news.h"
 
 namespace dv {
@@ -43,6 +44,10 @@ struct GameContext {
     StoreIdentity nextPartStoreIdentity;
 
     ServiceCalls services;
+
+    // The carousel's settings record, with the module's defaults; the start-up
+    // wiring fills it and the server configuration sets its CAROUSEL_ID.
+    carousel::CarouselSettings carouselSettings = carousel::carouselSettingsDefautls();
 
     // Installed by the start-up sequence.
     std::function<void(const std::string& version, const std::string& config)>
