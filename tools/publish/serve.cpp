@@ -1,4 +1,7 @@
-#include "serve.h"
+// dustvale-publish serve --root DIR [--port N] [--answer FILE] [--settings F]
+//                        [--fault MODE] [--fault-on reports|packages|all]
+// Serves call-home reports and packages on 127.0.0.1 until interrupted.
+#include "commands.h"
 
 #include <csignal>
 #include <cstdio>

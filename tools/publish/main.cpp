@@ -1,0 +1,40 @@
+// dustvale-publish: the publisher's side of the game's services, for a local setup.
+#include <iostream>
+#include <string_view>
+
+#include "commands.h"
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    int (*run)(const std::vector<std::string>&);
+    std::string_view help;
+};
+
+constexpr Command kCommands[] = {
+    {"sign-config", dv::publish::runSignConfig,
+     "[--settings F] \"KEY=VALUE:...\"   print the string with its key appended"},
+    {"data-key", dv::publish::runDataKey, "[--settings F] FILE   print the data key of a file"},
+    {"pack", dv::publish::runPack,
+     "[--settings F] DIR OUT.zip   build a package from DIR, print its id and data key"},
+    {"serve", dv::publish::runServe,
+     "--root DIR [--port N] [--answer FILE] [--settings F] [--fault MODE] "
+     "[--fault-on reports|packages|all]   serve reports and packages on 127.0.0.1"},
+};
+
+int usage() {
+    std::cerr << "usage: dustvale-publish COMMAND ...\n";
+    for (const Command& c : kCommands) std::cerr << "  " << c.name << " " << c.help << "\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    const std::string_view name = argv[1];
+    for (const Command& c : kCommands)
+        if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
+    return usage();
+}
