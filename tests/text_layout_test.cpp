@@ -29,7 +29,7 @@ std::string lineText(const LayoutLine& line) {
 
 std::vector<std::string> lines(const std::string& text, int width, bool* broke = nullptr) {
     const FakeFaces faces;
-    const TextLayout l = layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, false});
+    const TextLayout l = layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, false, ""});
     if (broke) *broke = l.brokeWords;
     std::vector<std::string> out;
     for (const LayoutLine& line : l.lines) out.push_back(lineText(line));
@@ -93,7 +93,7 @@ std::string readable(std::u32string_view s) {
 // Segments left to right as "text>" (left to right) or "text<" (right to left).
 std::string visual(const std::string& pattern) {
     const FakeFaces faces;
-    const TextLayout l = layoutText(arabic(pattern), faces.source(), LayoutOptions{0, true});
+    const TextLayout l = layoutText(arabic(pattern), faces.source(), LayoutOptions{0, true, "ar"});
     std::string out;
     for (const LayoutSegment& s : l.lines.at(0).segments) {
         if (!out.empty()) out += "|";
@@ -112,7 +112,8 @@ TEST(TextLayout, OrdersRightToLeftLinesForDisplay) {
         {"all right to left", "AB CD", "AB CD<"},
         {"a number reads left to right in place", "AB 30 CD", " CD<|30>|AB <"},
         {"a clock time stays one number", "AB 29:59", "29:59>|AB <"},
-        {"a percent sign stays with its number", "AB 50% CD", " CD<|50%>|AB <"},
+        {"after Arabic letters a percent sign reads on the number's left", "AB 50% CD",
+         "% CD<|50>|AB <"},
         {"a Latin word with its own spaces", "AB dust vale CD", " CD<|dust vale>|AB <"},
         {"digits after a Latin word join it", "AB room 12 CD", " CD<|room 12>|AB <"},
         {"numbers apart read right to left", "A 1 2", "2>| <|1>|A <"},
@@ -151,6 +152,62 @@ TEST(TextLayout, DecodesUtf8AndReplacesMalformedBytes) {
     EXPECT_EQ(decodeUtf8("\xC0\xAF"), U"\uFFFD\uFFFD") << "over-long form";
     EXPECT_EQ(decodeUtf8("\xED\xA0\x80"), U"\uFFFD\uFFFD\uFFFD") << "surrogate";
     EXPECT_EQ(encodeUtf8(U"a\u00E9\u0E01\U0001F3AF"), "a\xC3\xA9\xE0\xB8\x81\xF0\x9F\x8E\xAF");
+}
+
+// Lines as the layout of a language breaks them, every character 10 pixels wide.
+std::vector<std::string> linesIn(const std::string& locale, const std::string& text, int width,
+                                 bool rightToLeft = false) {
+    const FakeFaces faces;
+    const TextLayout l =
+        layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, rightToLeft, locale});
+    EXPECT_FALSE(l.brokeWords) << text;
+    std::vector<std::string> out;
+    for (const LayoutLine& line : l.lines) out.push_back(lineText(line));
+    return out;
+}
+
+TEST(TextLayout, BreaksScriptsWithoutSpacesBetweenWordsAndCharacters) {
+    struct Case {
+        const char* name;
+        const char* locale;
+        std::string text;
+        int width;
+        Lines want;
+    };
+    const std::vector<Case> cases = {
+        {"Thai between words, found by dictionary", "th", "แมวกินปลา", 60, {"แมวกิน", "ปลา"}},
+        {"a Thai sentence", "th", "แตะประตูหน้าห้องโถง แล้วแตะอีกครั้งเพื่อคุยกับนายอำเภอ", 100,
+         {"แตะประตู", "หน้าห้อง", "โถง แล้ว", "แตะอีก", "ครั้งเพื่อ", "คุยกับนาย", "อำเภอ"}},
+        {"Japanese between characters, never before a comma", "ja",
+         "ホールの正面の扉をタップし、もう一度", 40,
+         {"ホールの", "正面の扉", "をタップ", "し、もう", "一度"}},
+        {"no line starts with the prolonged sound mark", "ja", "ホールの", 20, {"ホー", "ルの"}},
+        {"Arabic at spaces, the first words on the first line", "ar", "\u0627\u0628 \u062A\u062B "
+         "\u062C\u062D", 30, {"\u0627\u0628", "\u062A\u062B", "\u062C\u062D"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(linesIn(c.locale, c.text, c.width, std::string(c.locale) == "ar"), c.want)
+            << c.name;
+    }
+}
+
+TEST(TextLayout, ShowsTheDigitsOfACodeInAnArabicLineInTheirOrder) {
+    // "Safe upstairs: 1 2 2 5." with no-break spaces between the digits, which keep
+    // the code one number for the bidirectional algorithm and on one line.
+    const std::u32string code = U"1\u00A02\u00A02\u00A05";
+    const std::u32string text = U"\u0627\u0644\u062E\u0632\u0646\u0629: " + code + U".";
+    const FakeFaces faces;
+    const TextLayout l = layoutText(text, faces.source(), LayoutOptions{0, true, "ar"});
+    ASSERT_EQ(l.lines.size(), 1u);
+    const std::vector<LayoutSegment>& segs = l.lines[0].segments;
+    std::u32string leftToRight;
+    for (const LayoutSegment& s : segs) {
+        if (!s.rightToLeft) leftToRight += s.text;
+    }
+    EXPECT_EQ(leftToRight, code) << "one left-to-right run, first digit leftmost";
+    ASSERT_EQ(segs.size(), 3u);
+    EXPECT_EQ(segs[0].text, U".") << "the full stop ends the line, on its left";
+    EXPECT_EQ(segs[1].text, code);
 }
 
 }  // namespace

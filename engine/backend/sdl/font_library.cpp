@@ -54,7 +54,7 @@ Match matchFont(const std::string& family, bool bold) {
 }  // namespace
 
 FontLibrary::FontLibrary(const Logger* log)
-    : log_(log), default_{kDefaultFamily, "", false}, fallback_{kFallbackFamily, "", false} {
+    : log_(log), default_{kDefaultFamily, "", false, ""}, fallback_{kFallbackFamily, "", false, ""} {
     ttfReady_ = TTF_Init() == 0;
     if (!ttfReady_ && log_) log_->line(std::string("FONTS: cannot start SDL_ttf: ") + TTF_GetError());
 }

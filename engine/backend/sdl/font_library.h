@@ -25,11 +25,13 @@ public:
 
     // How texts of one language are set. family is a fontconfig pattern such as
     // "Noto Sans Arabic"; script an ISO 15924 tag ("Arab"), empty for none;
-    // rightToLeft selects right-to-left shaping and line order.
+    // rightToLeft selects right-to-left shaping and line order; locale is the ICU
+    // locale id whose line breaking rules apply (empty: the root rules).
     struct Face {
         std::string family;
         std::string script;
         bool rightToLeft = false;
+        std::string locale;
     };
     void registerLanguage(const std::string& lang, Face face);
     // The face registered for lang, or the default face.

@@ -9,6 +9,7 @@ namespace dv::sdl {
 // The face every message-table language is drawn with.
 struct LanguageFace {
     std::string_view lang;    // message-table code
+    std::string_view locale;  // ICU locale id, for line breaking
     std::string_view family;  // fontconfig family
     std::string_view script;  // ISO 15924 tag the shaper is given
     bool rightToLeft = false;

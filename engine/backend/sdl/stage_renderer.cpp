@@ -207,7 +207,7 @@ StageRenderer::TextImage StageRenderer::textImage(const std::string& text, const
     const FontLibrary::Face& face = style.face ? *style.face : fonts_.defaultFace();
     const int size = pointSize(style.fontSize);
     const int wrapWidth = style.wrap ? std::max(0, style.wrapWidth) : 0;
-    const std::string key = "text|" + face.family + "|" + face.script +
+    const std::string key = "text|" + face.family + "|" + face.script + "|" + face.locale +
                             (face.rightToLeft ? "|rtl|" : "|ltr|") + std::to_string(size) +
                             (style.bold ? "|b|" : "|n|") + std::to_string(wrapWidth) + "|" +
                             std::to_string(static_cast<int>(style.align)) + "|" + text;
@@ -232,7 +232,8 @@ int StageRenderer::fittedSize(const std::string& text, const TextStyle& style, i
                               int boxHeight) {
     const FontLibrary::Face& face = style.face ? *style.face : fonts_.defaultFace();
     const int size = pointSize(style.fontSize);
-    const std::string key = face.family + "|" + face.script + "|" + std::to_string(size) +
+    const std::string key = face.family + "|" + face.script + "|" + face.locale + "|" +
+                            std::to_string(size) +
                             (style.bold ? "|b|" : "|n|") + std::to_string(boxWidth) + "x" +
                             std::to_string(boxHeight) + (style.wrap ? "|w|" : "|l|") + text;
     if (const auto it = fitted_.find(key); it != fitted_.end()) return it->second;

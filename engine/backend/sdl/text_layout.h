@@ -22,6 +22,7 @@ struct GlyphSource {
 struct LayoutOptions {
     int wrapWidth = 0;         // 0: lines break only at "\n"
     bool rightToLeft = false;  // the paragraph direction of the language
+    std::string locale;        // ICU locale id of the language; empty: the root rules
 };
 
 // A run drawn in one face and one direction. A right-to-left run keeps its logical
@@ -44,10 +45,12 @@ struct TextLayout {
     bool brokeWords = false;  // a word wider than the wrap width had to be cut
 };
 
-// Breaks the text into lines (after spaces, between CJK characters, at "\n"; a word
-// that cannot fit is cut between characters), gives each character the face that
-// has it and orders the runs of a right-to-left paragraph for display: numbers and
-// Latin words inside it read left to right, the rest right to left.
+// Breaks the text into lines at "\n" and where the line breaking rules of Unicode
+// allow (between words, found by dictionary in Thai; between CJK characters but not
+// before closing punctuation); a word that cannot fit is cut between clusters. Each
+// cluster gets the face that has it, and every line is ordered for display by the
+// bidirectional algorithm: numbers and Latin words inside a right-to-left paragraph
+// read left to right, the rest right to left.
 TextLayout layoutText(std::u32string_view text, const GlyphSource& glyphs,
                       const LayoutOptions& options);
 

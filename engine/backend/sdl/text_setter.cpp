@@ -93,6 +93,7 @@ TextLayout TextSetter::layout(const TextRequest& request, const Fonts& fonts) {
     LayoutOptions options;
     options.wrapWidth = std::max(0, request.wrapWidth);
     options.rightToLeft = fonts.face->rightToLeft;
+    options.locale = fonts.face->locale;
     return layoutText(decodeUtf8(request.text), glyphSource(fonts), options);
 }
 
