@@ -1,0 +1,131 @@
+#include "services/backbone/backbone_settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <set>
+
+namespace dv::backbone {
+
+namespace {
+
+bool isAlnum(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+std::optional<std::int64_t> integer(const std::string& s) {
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+struct RecipeForm {
+    const char* prefix;  // "server.config_key"
+    std::size_t leadingLength, trailingLength;
+};
+
+bool fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
+
+bool readSalt(const Settings& s, const std::string& key, std::size_t length, std::string& out,
+              std::string* error) {
+    out = s.get(key, "");
+    if (out.size() == length && isAlnum(out)) return true;
+    return fail(error, "settings: " + key + " must be " + std::to_string(length) +
+                           " letters and digits");
+}
+
+bool readPositions(const Settings& s, const std::string& key, std::array<int, 6>& out,
+                   std::string* error) {
+    const std::string form = "settings: " + key +
+                             " must be an array of six distinct integers from 1 to 32";
+    std::set<std::int64_t> seen;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto v = integer(s.get(key + "." + std::to_string(i), ""));
+        if (!v || *v < 1 || *v > 32 || !seen.insert(*v).second) return fail(error, form);
+        out[i] = static_cast<int>(*v);
+    }
+    if (s.has(key + ".6") || s.has(key)) return fail(error, form);
+    return true;
+}
+
+bool anyRecipeKey(const Settings& s, const std::string& prefix) {
+    const auto& all = s.all();
+    const auto it = all.lower_bound(prefix + ".");
+    return it != all.end() && it->first.rfind(prefix + ".", 0) == 0;
+}
+
+bool readRecipe(const Settings& s, const RecipeForm& form, KeyRecipe& out, std::string* error) {
+    const std::string p = form.prefix;
+    if (!anyRecipeKey(s, p)) return true;  // unset: nothing can be proven, nothing breaks
+    return readSalt(s, p + ".salt_leading", form.leadingLength, out.leading, error) &&
+           readSalt(s, p + ".salt_trailing", form.trailingLength, out.trailing, error) &&
+           readPositions(s, p + ".positions", out.positions, error);
+}
+
+std::string lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// The host part of "scheme://host[:port]/...", brackets of an IPv6 literal removed.
+std::string hostOf(const std::string& url) {
+    const std::size_t start = url.find("://");
+    if (start == std::string::npos) return "";
+    std::string rest = url.substr(start + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const std::size_t at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[') return lower(rest.substr(1, rest.find(']') - 1));
+    return lower(rest.substr(0, rest.find(':')));
+}
+
+}  // namespace
+
+bool isUsableServerUrl(const std::string& url, std::string* why) {
+    const std::string u = lower(url);
+    if (u.rfind("https://", 0) == 0) return true;
+    if (u.rfind("http://", 0) == 0) {
+        const std::string host = hostOf(url);
+        if (host == "127.0.0.1" || host == "::1" || host == "localhost") return true;
+        if (why) *why = "plain http is allowed only to this machine (127.0.0.1, ::1, localhost)";
+        return false;
+    }
+    if (why) *why = "the address must begin with https://";
+    return false;
+}
+
+std::optional<BackboneSettings> readBackboneSettings(const Settings& s, std::string* error) {
+    BackboneSettings out;
+    out.baseUrl = s.get("server.base_url", out.baseUrl);
+    const std::string lowerUrl = lower(out.baseUrl);
+    if (out.baseUrl.empty() || out.baseUrl.back() != '/' ||
+        (lowerUrl.rfind("https://", 0) != 0 && lowerUrl.rfind("http://", 0) != 0) ||
+        hostOf(out.baseUrl).empty()) {
+        fail(error, "settings: server.base_url must be an http or https address ending in \"/\"");
+        return std::nullopt;
+    }
+    const std::string callHome = s.get("server.call_home", "true");
+    if (callHome != "true" && callHome != "false") {
+        fail(error, "settings: server.call_home must be true or false");
+        return std::nullopt;
+    }
+    out.callHome = callHome == "true";
+    if (s.has("server.max_package_bytes")) {
+        const auto cap = integer(s.get("server.max_package_bytes", ""));
+        if (!cap || *cap < 1 || *cap > (std::int64_t{1} << 40)) {
+            fail(error, "settings: server.max_package_bytes must be a positive whole number of bytes");
+            return std::nullopt;
+        }
+        out.maxPackageBytes = static_cast<std::uint64_t>(*cap);
+    }
+    if (!readRecipe(s, {"server.config_key", 12, 16}, out.configKey, error) ||
+        !readRecipe(s, {"server.data_key", 7, 11}, out.dataKey, error))
+        return std::nullopt;
+    return out;
+}
+
+}  // namespace dv::backbone

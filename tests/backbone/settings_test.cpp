@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "backbone/recipes.h"
+#include "services/backbone/backbone_settings.h"
+
+namespace dv::backbone {
+namespace {
+
+std::optional<BackboneSettings> read(const std::string& toml, std::string* error) {
+    std::string why;
+    const auto settings = Settings::parse(toml, &why);
+    EXPECT_TRUE(settings) << why;
+    return readBackboneSettings(*settings, error);
+}
+
+TEST(BackboneSettings, ReadsTheRecipesAndDefaults) {
+    std::string error;
+    const auto s = read(test::kTestRecipeToml, &error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->configKey.leading, "abcdefghijkl");
+    EXPECT_EQ(s->dataKey.positions, (std::array<int, 6>{32, 1, 16, 2, 31, 3}));
+    EXPECT_TRUE(s->callHome);
+    EXPECT_EQ(s->maxPackageBytes, 16u << 20);
+    EXPECT_EQ(s->baseUrl.rfind("https://", 0), 0u);
+}
+
+TEST(BackboneSettings, MalformedValuesNameTheKeyAndItsForm) {
+    struct Case {
+        std::string toml, message;
+    };
+    const std::string positions =
+        "settings: server.config_key.positions must be an array of six distinct integers "
+        "from 1 to 32";
+    const Case cases[] = {
+        {"[server.config_key]\nsalt_leading = \"short\"",
+         "settings: server.config_key.salt_leading must be 12 letters and digits"},
+        {"[server.config_key]\nsalt_leading = \"abcdefghijk-\"",
+         "settings: server.config_key.salt_leading must be 12 letters and digits"},
+        {"[server.config_key]\nsalt_leading = \"abcdefghijkl\"\nsalt_trailing = \"x\"",
+         "settings: server.config_key.salt_trailing must be 16 letters and digits"},
+        {"[server.config_key]\nsalt_leading = \"abcdefghijkl\"\nsalt_trailing = "
+         "\"0123456789ABCDEF\"\npositions = [1, 2, 3, 4, 5]",
+         positions},
+        {"[server.config_key]\nsalt_leading = \"abcdefghijkl\"\nsalt_trailing = "
+         "\"0123456789ABCDEF\"\npositions = [1, 2, 3, 4, 5, 5]",
+         positions},
+        {"[server.config_key]\nsalt_leading = \"abcdefghijkl\"\nsalt_trailing = "
+         "\"0123456789ABCDEF\"\npositions = [0, 2, 3, 4, 5, 6]",
+         positions},
+        {"[server.config_key]\nsalt_leading = \"abcdefghijkl\"\nsalt_trailing = "
+         "\"0123456789ABCDEF\"\npositions = [1, 2, 3, 4, 5, 33]",
+         positions},
+        {"[server.config_key]\nsalt_leading = \"abcdefghijkl\"\nsalt_trailing = "
+         "\"0123456789ABCDEF\"\npositions = [1, 2, 3, 4, 5, 6, 7]",
+         positions},
+        {"[server.data_key]\nsalt_leading = \"abcdefgh\"",
+         "settings: server.data_key.salt_leading must be 7 letters and digits"},
+        {"[server]\nbase_url = \"https://example.org/backbone\"",
+         "settings: server.base_url must be an http or https address ending in \"/\""},
+        {"[server]\nbase_url = \"ftp://example.org/\"",
+         "settings: server.base_url must be an http or https address ending in \"/\""},
+        {"[server]\ncall_home = \"yes\"", "settings: server.call_home must be true or false"},
+        {"[server]\nmax_package_bytes = 0",
+         "settings: server.max_package_bytes must be a positive whole number of bytes"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(read(c.toml, &error)) << c.toml;
+        EXPECT_EQ(error, c.message) << c.toml;
+    }
+}
+
+TEST(BackboneSettings, ErrorsNeverCarryTheSalts) {
+    std::string error;
+    EXPECT_FALSE(read("[server.config_key]\nsalt_leading = \"secretsecret\"\nsalt_trailing = "
+                      "\"tooshort\"",
+                      &error));
+    EXPECT_EQ(error.find("secret"), std::string::npos);
+    EXPECT_EQ(error.find("tooshort"), std::string::npos);
+}
+
+TEST(ServerUrl, PlainHttpOnlyToThisMachine) {
+    struct Case {
+        const char* url;
+        bool usable;
+    };
+    const Case cases[] = {
+        {"https://publisher.example/backbone/", true},
+        {"http://127.0.0.1:8080/backbone/", true},
+        {"http://localhost/backbone/", true},
+        {"http://[::1]:9000/backbone/", true},
+        {"HTTP://LOCALHOST/backbone/", true},
+        {"http://publisher.example/backbone/", false},
+        {"http://127.0.0.1.evil.example/backbone/", false},
+        {"http://localhost@evil.example/backbone/", false},
+        {"http://[::2]/backbone/", false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_EQ(isUsableServerUrl(c.url, &why), c.usable) << c.url;
+        EXPECT_EQ(why.empty(), c.usable) << c.url;
+    }
+}
+
+}  // namespace
+}  // namespace dv::backbone
