@@ -7,19 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/store_pages.h"
 #include "game/services_stubs.h"
 #include "services/carousel/carousel_settings.h"
 #include "services/news/news.h"
 
 namespace dv {
-
-// One game's identities in the stores, for the store pop-ups.
-struct StoreIdentity {
-    std::string iOSAppId;
-    std::string nookAppEAN;
-    std::string androidAppPackageName;
-    std::vector<std::string> supportedAndroidStores{"google", "samsung", "amazon", "nook"};
-};
 
 struct GameContext {
     // Build values.

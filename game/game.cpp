@@ -4,6 +4,7 @@
 
 #include "game/cutscenes.h"
 #include "game/hover_help.h"
+#include "game/news_wiring.h"
 #include "game/save_file.h"
 #include "game/screen_objects.h"
 #include "game/shell.h"
@@ -25,6 +26,7 @@ StoreIdentity storeIdentity(const Settings& settings, const std::string& which) 
     id.iOSAppId = settings.get("store." + which + ".ios_app_id");
     id.nookAppEAN = settings.get("store." + which + ".nook_ean");
     id.androidAppPackageName = settings.get("store." + which + ".android_package");
+    id.windowsAppId = settings.get("store." + which + ".windows_app_id");
     return id;
 }
 
@@ -70,6 +72,7 @@ void wireServices(Shell& shell, const Game::ServiceWiring& wiring) {
     applySwitchOffRules(c);
     // The modules plug in here (the backbone's SERVER_UPDATE_FUNC is
     // onServerConfigReceived); without them the calls in ServiceCalls do nothing.
+    wireNews(shell);
     if (wiring) wiring(shell);
     if (c.useAds) c.services.configAdEngine();
     if (c.useCarousel) c.resetCarousel();

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/encoding.h"
+
 extern char** environ;
 
 namespace dv {
@@ -19,27 +21,13 @@ std::string lower(std::string s) {
     return s;
 }
 
-// Only web pages are handed to the desktop: a file: address or a bare path given to
-// xdg-open could open, or run, something on this machine.
+// Only web pages and the Windows store's own links are handed to the desktop: a
+// file: address or a bare path given to xdg-open could open, or run, something on
+// this machine.
 bool isWebAddress(const std::string& url) {
-    const std::string l = lower(url.substr(0, 8));
-    return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
-}
-
-// Percent-encoding of everything but RFC 3986's unreserved characters.
-std::string percentEncode(const std::string& s) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
+    const std::string l = lower(url.substr(0, 17));
+    return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0 ||
+           l.rfind("ms-windows-store:", 0) == 0;
 }
 
 }  // namespace

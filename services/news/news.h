@@ -56,7 +56,12 @@ private:
     void setupCompatibleResources(const NewsSettings& settings);
     std::optional<XmlElement> readIndex(const NewsSettings& settings);
     void buildPieces(const NewsSettings& settings, const std::filesystem::path& picture);
+    void slideIn(ObjectId id, float shift);
+    ObjectId addText(const std::string& text, const std::string& language, const TextStyle& style,
+                     float left, float top, float width, float height, float fontSize);
+    void removePieces();
     void openStorePage(const NewsSettings& settings);
+    void showNotAvailable(const NewsSettings& settings);
     std::string market(const NewsSettings& settings) const;
 
     Platform& platform_;

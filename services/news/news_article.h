@@ -14,6 +14,7 @@ struct TextStyle {
 
 struct NewsArticle {
     std::string title, description;
+    std::string titleLanguage, descriptionLanguage;  // language codes of the two texts
     TextStyle titleStyle, descripStyle;
     std::optional<std::string> img;
     std::optional<std::string> iOSAppId, windowsAppId, nookAppEAN, androidAppPackageName;

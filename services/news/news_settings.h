@@ -17,9 +17,9 @@ struct NewsSettings {
     // leaves the game's stored one unchanged.
     std::function<void(std::optional<int> nextIndex, std::optional<std::int64_t> displayTime)>
         UPDATE_NEWS_FLAGS;
-    // The code of the tapped article (absent when it has neither a short code nor
-    // an Android package name).
-    std::function<void(const std::optional<std::string>& code)> REPORT_NEWS_TAPPED;
+    // The code of the tapped article ("nil" when it has neither a short code nor an
+    // Android package name).
+    std::function<void(const std::string& code)> REPORT_NEWS_TAPPED;
 
     // Least number of seconds between two timed displays.
     std::int64_t newsSecondsInBetween = 30;

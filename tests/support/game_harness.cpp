@@ -132,8 +132,17 @@ void GameHarness::tap(float x, float y) {
 }
 
 void GameHarness::wait(std::int64_t ms) {
-    loop_->advance(*clock_, ms);
-    device_->setElapsedMs(clock_->nowMs());
+    // Stops at every due moment so the device clock reads the right second inside
+    // every callback.
+    const std::int64_t end = clock_->nowMs() + ms;
+    for (;;) {
+        const std::int64_t now = clock_->nowMs();
+        const std::int64_t next = loop_->nextDueMs();
+        const std::int64_t to = (next > now && next < end) ? next : end;
+        device_->setElapsedMs(to);
+        loop_->advance(*clock_, to - now);
+        if (to == end) break;
+    }
 }
 
 bool GameHarness::pressAlert(int n) {

@@ -81,6 +81,8 @@ public:
     std::optional<std::string> readSaveFile() const;
     void writeSaveFile(const std::string& content) const;
     const std::filesystem::path& resourceDir() const { return resources_; }
+    const std::filesystem::path& documentsDir() const { return documents_; }
+    const std::filesystem::path& cachesDir() const { return caches_; }
 
 private:
     void buildPlatform();

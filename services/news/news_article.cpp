@@ -1,0 +1,98 @@
+#include "services/news/news_article.h"
+
+#include <charconv>
+
+namespace dv::news {
+namespace {
+
+float number(const XmlElement& e, const char* name) {
+    const auto it = e.attributes.find(name);
+    if (it == e.attributes.end()) return 0;
+    float v = 0;
+    const std::string& text = it->second;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return ec == std::errc{} ? v : 0;
+}
+
+int component(const XmlElement& e, const char* name) {
+    const float v = number(e, name);
+    return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v);
+}
+
+TextStyle readStyle(const XmlElement& e) {
+    return {number(e, "x"),        number(e, "y"),        number(e, "width"),
+            number(e, "height"),   number(e, "fontsize"), component(e, "red"),
+            component(e, "green"), component(e, "blue")};
+}
+
+std::optional<std::string> present(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+// A text in the wanted language replaces the one chosen so far; English is taken
+// only while nothing is chosen; a text without a language never.
+struct LocalisedText {
+    std::string text, language;
+    bool chosen = false;
+    void offer(const XmlElement& e, const std::string& wanted) {
+        const auto lang = e.attributes.find("lang");
+        if (lang == e.attributes.end()) return;
+        if (lang->second == wanted || (lang->second == "en" && !chosen)) {
+            text = e.value;
+            language = lang->second;
+            chosen = true;
+        }
+    }
+};
+
+}  // namespace
+
+int articleCount(const XmlElement& index) { return static_cast<int>(index.children.size()); }
+
+const XmlElement* articleAt(const XmlElement& index, int articleIndex) {
+    if (articleIndex < 1 || articleIndex > articleCount(index)) return nullptr;
+    return &index.children[static_cast<std::size_t>(articleIndex - 1)];
+}
+
+bool promotesGame(const XmlElement& entry, const std::string& gameShortcode) {
+    for (const XmlElement* code : entry.childrenNamed("shortcode"))
+        if (code->value == gameShortcode) return true;
+    return false;
+}
+
+std::optional<int> nextArticleNotPromoting(const XmlElement& index, int start,
+                                           const std::string& gameShortcode) {
+    const int n = articleCount(index);
+    for (int step = 1; step <= n; ++step) {
+        const int candidate = ((start + step - 1) % n + n) % n + 1;
+        if (!promotesGame(*articleAt(index, candidate), gameShortcode)) return candidate;
+    }
+    return std::nullopt;
+}
+
+NewsArticle readArticle(const XmlElement& entry, const std::string& language) {
+    NewsArticle a;
+    LocalisedText title, description;
+    std::string shortcode;
+    for (const XmlElement& e : entry.children) {
+        if (e.name == "title") title.offer(e, language);
+        else if (e.name == "description") description.offer(e, language);
+        else if (e.name == "titlestyle") a.titleStyle = readStyle(e);
+        else if (e.name == "descripstyle") a.descripStyle = readStyle(e);
+        else if (e.name == "img") a.img = present(e.value);
+        else if (e.name == "iOSAppId") a.iOSAppId = present(e.value);
+        else if (e.name == "windowsAppId") a.windowsAppId = present(e.value);
+        else if (e.name == "nookAppEAN") a.nookAppEAN = present(e.value);
+        else if (e.name == "androidAppPackageName") a.androidAppPackageName = present(e.value);
+        else if (e.name == "shortcode") shortcode = e.value;
+    }
+    a.title = title.text;
+    a.titleLanguage = title.language;
+    a.description = description.text;
+    a.descriptionLanguage = description.language;
+    a.code = shortcode.empty() ? a.androidAppPackageName : present(shortcode);
+    return a;
+}
+
+}  // namespace dv::news
