@@ -11,6 +11,7 @@ namespace dv {
 struct DeviceInfo {
     std::string market = "google";   // target store, lower case
     std::string platformName = "Linux";
+    std::string model = "Desktop";    // the device model ("iPad", "iPhone", ...)
     bool simulator = true;            // the desktop counts as the simulator
     std::string deviceId;             // stable per installation
     std::string interfaceLanguage = "en";

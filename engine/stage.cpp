@@ -7,8 +7,24 @@ namespace dv {
 ObjectId Stage::add(DisplayObject obj) {
     const ObjectId id = nextId_++;
     objects_.emplace(id, std::move(obj));
-    order_.push_back(id);
+    order_.insert(unpinnedEnd(), id);
     return id;
+}
+
+std::vector<ObjectId>::iterator Stage::unpinnedEnd() {
+    if (pinned_.empty()) return order_.end();
+    auto it = order_.end();
+    while (it != order_.begin() &&
+           std::find(pinned_.begin(), pinned_.end(), *(it - 1)) != pinned_.end())
+        --it;
+    return it;
+}
+
+void Stage::pinOnTop(ObjectId id) {
+    if (!exists(id)) return;
+    if (std::find(pinned_.begin(), pinned_.end(), id) == pinned_.end()) pinned_.push_back(id);
+    const auto it = std::find(order_.begin(), order_.end(), id);
+    std::rotate(it, it + 1, order_.end());
 }
 
 ObjectId Stage::newImage(std::string file, float width, float height, float cx, float cy) {
@@ -85,8 +101,9 @@ const DisplayObject* Stage::get(ObjectId id) const {
 
 void Stage::toFront(ObjectId id) {
     if (!exists(id)) return;
+    const bool pinned = std::find(pinned_.begin(), pinned_.end(), id) != pinned_.end();
     const auto it = std::find(order_.begin(), order_.end(), id);
-    std::rotate(it, it + 1, order_.end());
+    std::rotate(it, it + 1, pinned ? order_.end() : unpinnedEnd());
 }
 
 void Stage::toBack(ObjectId id) {
@@ -97,6 +114,7 @@ void Stage::toBack(ObjectId id) {
 
 void Stage::remove(ObjectId id) {
     if (objects_.erase(id) == 0) return;
+    std::erase(pinned_, id);
     // Removals mostly hit recent objects (the composer's pictures), so search backwards.
     const auto it = std::find(order_.rbegin(), order_.rend(), id);
     order_.erase(std::next(it).base());
@@ -109,6 +127,7 @@ void Stage::setListener(ObjectId id, TouchListener listener) {
 void Stage::clear() {
     objects_.clear();
     order_.clear();
+    pinned_.clear();
 }
 
 Rect Stage::bounds(const DisplayObject& o) const {

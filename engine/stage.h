@@ -77,6 +77,11 @@ public:
     void toBack(ObjectId id);
     void remove(ObjectId id);  // harmless for unknown or removed ids
     void setListener(ObjectId id, TouchListener listener);
+    // Keeps the object above every unpinned one: objects created or brought to the
+    // front later go below it. For layers that must cover the game while they are
+    // up, such as an interstitial ad. Pinned objects keep their order among
+    // themselves; removing the object unpins it.
+    void pinOnTop(ObjectId id);
 
     // Offers the touch to listeners from the top down; visible objects only.
     // Returns whether one took it.
@@ -102,6 +107,9 @@ public:
 
 private:
     ObjectId add(DisplayObject obj);
+    // Where unpinned objects end: the place of the lowest pinned object.
+    std::vector<ObjectId>::iterator unpinnedEnd();
+    std::vector<ObjectId> pinned_;
     std::unordered_map<ObjectId, DisplayObject> objects_;
     std::vector<ObjectId> order_;
     ObjectId nextId_ = 1;

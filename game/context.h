@@ -9,6 +9,7 @@
 
 #include "engine/store_pages.h"
 #include "game/services_stubs.h"
+#include "services/ads/ads.h"
 #include "services/carousel/carousel_settings.h"
 #include "services/news/news.h"
 
@@ -41,6 +42,9 @@ struct GameContext {
     // The carousel's settings record, with the module's defaults; the start-up
     // wiring fills it and the server configuration sets its CAROUSEL_ID.
     carousel::CarouselSettings carouselSettings = carousel::carouselSettingsDefautls();
+    // The ad engine and its settings record, when ads stay on.
+    std::unique_ptr<AdEngine> ads;
+    AdsConfigs adsConfigs;
 
     // Installed by the start-up sequence.
     std::function<void(const std::string& version, const std::string& config)>

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "game/ads_wiring.h"
 #include "game/cutscenes.h"
 #include "game/hover_help.h"
 #include "game/news_wiring.h"
@@ -70,9 +71,11 @@ namespace {
 void wireServices(Shell& shell, const Game::ServiceWiring& wiring) {
     GameContext& c = shell.context;
     applySwitchOffRules(c);
+    if (c.useAds) wireAds(shell);
     // The modules plug in here (the backbone's SERVER_UPDATE_FUNC is
     // onServerConfigReceived); without them the calls in ServiceCalls do nothing.
     wireNews(shell);
+    // Tests' wiring comes last, so it can stand in for a module.
     if (wiring) wiring(shell);
     if (c.useAds) c.services.configAdEngine();
     if (c.useCarousel) c.resetCarousel();
@@ -108,6 +111,9 @@ std::string quoted(const std::string& text) {
 }
 
 std::string screenName(const Shell& shell) {
+    if (shell.context.ads)
+        if (const std::string network = shell.context.ads->interstitialOnScreen(); !network.empty())
+            return "ad:" + network;
     if (shell.context.services.isCarouselDisplayedOnScreen()) return "carousel";
     if (shell.context.useNews && shell.context.services.isNewsDisplayedOnScreen()) return "news";
     if (shell.introRunning) return "intro:" + std::to_string(shell.introStep);

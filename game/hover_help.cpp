@@ -24,6 +24,11 @@ bool tapsReachTheView(const Shell& shell) {
 
 std::vector<HoverTarget> hoverTargets(const Shell& shell) {
     std::vector<HoverTarget> targets;
+    // An interstitial takes every tap; only its close button acts.
+    if (shell.context.ads && !shell.context.ads->interstitialOnScreen().empty()) {
+        targets.push_back({Rect{924, 0, kScreenWidth, 100}, "close the ad"});
+        return targets;
+    }
     if (!tapsReachTheView(shell)) return targets;
     if (!shell.flags.hidingInterface) targets.push_back({kHeldItemBox, "inventory"});
     for (const rooms::ActiveSpot& spot : rooms::activeSpots(shell)) {

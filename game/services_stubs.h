@@ -5,6 +5,9 @@
 // them at their final places already.
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "engine/ads/stand_in_networks.h"
 
 namespace dv {
 
@@ -34,6 +37,12 @@ struct ServiceCalls {
     // (with the game's stored next index); true when the pop-up went up.
     std::function<bool()> doWeHaveNewsToShow = [] { return false; };
     std::function<bool()> displayNewsNOW = [] { return false; };
+
+    // The publisher's games (picture, name, store page), for the desktop's
+    // stand-in interstitials.
+    std::function<std::vector<AdCreative>()> publisherGames = [] {
+        return std::vector<AdCreative>{};
+    };
 
     // sharing and store pages
     std::function<void()> shareApp = [] {};

@@ -83,11 +83,13 @@ void GameHarness::buildPlatform() {
     info.market = options_.market;
     info.interfaceLanguage = options_.language;
     info.localeLanguage = options_.language;
+    info.model = options_.deviceModel;
     device_ = std::make_unique<Device>(info, options_.startSeconds, options_.seed, false);
     files_ = std::make_unique<Files>(resources_, documents_, caches_);
     http_ = std::make_unique<SilentHttpClient>();
     system_ = std::make_unique<RecordingSystemServices>();
     settings_ = std::make_unique<Settings>();
+    for (const auto& [key, value] : options_.settings) settings_->set(key, value);
     logger_ = std::make_unique<Logger>([this](std::string_view line) { log_.emplace_back(line); });
     platform_ = std::make_unique<Platform>(Platform{*loop_, *stage_, *alerts_, *audio_, *device_,
                                                     *files_, *http_, *system_, *settings_,

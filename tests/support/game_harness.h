@@ -29,6 +29,9 @@ struct HarnessOptions {
     std::optional<std::string> saveFile;
     // Installs service calls during start-up, as the modules will.
     Game::ServiceWiring wiring;
+    // Build settings (the settings file's dotted keys); none by default.
+    std::map<std::string, std::string> settings;
+    std::string deviceModel = "Desktop";
 };
 
 class GameHarness {

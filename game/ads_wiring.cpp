@@ -1,0 +1,84 @@
+#include "game/ads_wiring.h"
+
+#include "engine/ads/stand_in_networks.h"
+#include "game/shell.h"
+
+namespace dv {
+
+namespace {
+
+bool onIOS(const DeviceInfo& device) {
+    return device.platformName == "iPhone OS" || device.platformName == "iOS";
+}
+
+// Which store's credentials a network uses here; "" when it has none here.
+std::string storeColumn(const std::string& network, const DeviceInfo& device,
+                        const std::string& market) {
+    if (onIOS(device) || market == "apple") return "apple";
+    const bool amazonBuild = device.market == "amazon";
+    if (network == "chartboost") return amazonBuild ? "amazon" : "google";
+    if (network == "revmob") return amazonBuild ? "amazon" : market == "google" ? "google" : "";
+    if (network == "admob") return market == "amazon" ? "amazon" : market == "google" ? "google" : "";
+    if (network == "adbuddiz" || network == "vungle") return market == "google" ? "google" : "";
+    return "";  // iAd exists on Apple's store only
+}
+
+std::string setting(const Settings& settings, const std::string& key) {
+    const std::string v = settings.get(key, "");
+    return v == "NOT_SET" ? "" : v;
+}
+
+std::optional<AdNetworkSettings> credentials(const Settings& settings, const std::string& network,
+                                             const DeviceInfo& device, const std::string& market) {
+    const std::string store = storeColumn(network, device, market);
+    if (store.empty()) return std::nullopt;
+    const std::string prefix = "ads." + store + "." + network + ".";
+    AdNetworkSettings s{setting(settings, prefix + "app_id"), ""};
+    if (network == "chartboost") s.AppSignature = setting(settings, prefix + "app_signature");
+    if (s.AppID.empty()) return std::nullopt;
+    return s;
+}
+
+}  // namespace
+
+AdsConfigs adsConfigsForStore(const Settings& settings, const DeviceInfo& device,
+                              const std::string& market) {
+    AdsConfigs c;
+    c.initialDelay = 50000;
+    c.ongoingDelay = 50000;
+    c.networkPriorityString = "chartboost>iads>revmod>admob>adbuddiz>vungle";
+    c.showNewsEveryXad = 6;
+    c.market = market;
+    c.chartboost = credentials(settings, "chartboost", device, market);
+    c.admob = credentials(settings, "admob", device, market);
+    c.iads = credentials(settings, "iads", device, market);
+    c.revmod = credentials(settings, "revmob", device, market);
+    c.adbuddiz = credentials(settings, "adbuddiz", device, market);
+    c.vungle = credentials(settings, "vungle", device, market);
+    return c;
+}
+
+void wireAds(Shell& shell) {
+    GameContext& c = shell.context;
+    Platform& p = shell.platform;
+    // Asked at every display: the carousel's list of games may arrive later.
+    StandInServices standIns{p.stage, p.loop, p.system, p.log,
+                             [&c] { return c.services.publisherGames(); }};
+    c.ads = std::make_unique<AdEngine>(p.loop, p.device, p.log,
+                                       standInAdNetworks(std::move(standIns), p.settings));
+    c.adsConfigs = adsConfigsForStore(p.settings, p.device.info(), c.market);
+    c.adsConfigs.isNewsReadyAndAvailble = [&c] {
+        return c.useNews && c.services.doWeHaveNewsToShow();
+    };
+    c.adsConfigs.displayNews = [&c] {
+        if (c.useNews) c.services.displayNewsNOW();
+    };
+    c.adsConfigs.reportNetworkWarpAround = [&shell](const std::string& cycle) {
+        shell.callHome("ADS_CYCLED", cycle);
+    };
+    c.services.configAdEngine = [&c] { c.ads->configAdEngine(c.adsConfigs); };
+    c.services.startAdEngine = [&c] { c.ads->startAdEngine(); };
+    c.services.displayAdIfEnoughTimeHasPassed = [&c] { c.ads->displayAdIfEnoughTimeHasPassed(); };
+}
+
+}  // namespace dv
