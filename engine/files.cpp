@@ -27,10 +27,12 @@ fs::path xdgDir(const char* variable, const char* homeFallback) {
 
 // A name nobody else uses at the same moment: the target's name, the process id and
 // a random suffix, so two writers of the same file never share a temporary.
+std::string temporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
 fs::path temporaryBeside(const fs::path& target) {
     std::random_device entropy;
     std::ostringstream name;
-    name << '.' << target.filename().string() << '.' << ::getpid() << '.' << std::hex
+    name << temporaryPrefix(target) << ::getpid() << '.' << std::hex
          << entropy() << entropy() << ".tmp";
     return target.parent_path() / name.str();
 }
@@ -76,19 +78,31 @@ std::optional<std::string> Files::read(const fs::path& p) {
     return std::move(out).str();
 }
 
-bool Files::writeAtomic(const fs::path& p, std::string_view data) {
+bool Files::writeAtomic(const fs::path& p, std::string_view data, bool durable) {
     if (p.filename().empty()) return false;
+    std::error_code ec;
+    if (fs::exists(p, ec) && !fs::is_regular_file(p, ec)) return false;
     const fs::path temp = temporaryBeside(p);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    const bool written = writeAll(fd, data) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, data) && (!durable || ::fsync(fd) == 0);
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temp.c_str(), p.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
-    syncDirectory(p.parent_path());
+    if (durable) syncDirectory(p.parent_path());
     return true;
+}
+
+void Files::removeStaleTemporaries(const fs::path& p) {
+    const std::string prefix = temporaryPrefix(p);
+    for (const std::string& name : list(p.parent_path().empty() ? fs::path(".") : p.parent_path())) {
+        if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp")) {
+            std::error_code ec;
+            fs::remove(p.parent_path() / name, ec);
+        }
+    }
 }
 
 bool Files::remove(const fs::path& p) {

@@ -24,9 +24,17 @@ public:
     std::filesystem::path resource(const std::string& name) const { return resources_ / name; }
 
     static std::optional<std::string> read(const std::filesystem::path& p);
-    // Writes a temporary file beside p, flushes it, then renames it over p, so p is
-    // either the old or the new content, never a partial one.
-    static bool writeAtomic(const std::filesystem::path& p, std::string_view data);
+    // Writes a temporary file of its own beside p, then renames it over p, so p is
+    // either the old or the new content, never a partial one, and two writers never
+    // share a temporary. `durable` also syncs it to the disk first (a kill of the
+    // process alone never loses a completed write either way). Refuses, and leaves
+    // alone, a p that exists and is not a regular file (a folder, a device).
+    // On failure only the temporary file is removed.
+    static bool writeAtomic(const std::filesystem::path& p, std::string_view data,
+                            bool durable = true);
+    // Removes the temporary files that writeAtomic left beside p when a process was
+    // killed mid-write. Only for a writer that knows no other one is at work on p.
+    static void removeStaleTemporaries(const std::filesystem::path& p);
     // Files and whole folders; false when nothing was there or it could not be removed.
     static bool remove(const std::filesystem::path& p);
     static bool rename(const std::filesystem::path& from, const std::filesystem::path& to);

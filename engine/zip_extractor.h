@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,14 +15,25 @@ struct ZipResult {
     std::vector<std::string> files;  // extracted entries, relative to the destination
 };
 
+// How much an archive may inflate to. Beyond either bound the archive is refused
+// as a decompression bomb: the whole content at most `maxTotalBytes`, and at most
+// `maxRatio` times the archive's own size (an archive of a few kilobytes may always
+// inflate to `smallArchiveBytes`).
+struct ZipLimits {
+    std::uint64_t maxTotalBytes = 512ull << 20;
+    std::uint64_t maxRatio = 100;
+    std::uint64_t smallArchiveBytes = 1ull << 20;
+};
+
 // Extracts a zip archive into a directory. Entries that would land outside the
-// destination (absolute paths, "..", symbolic links) are refused and the whole
-// extraction fails. The completion runs on a later loop turn.
+// destination (absolute paths, "..", symbolic links in the archive or already in the
+// destination) are refused, as is an archive beyond the limits, and the whole
+// extraction fails, leaving nothing it wrote. The completion runs on a later loop turn.
 void extractZip(EventLoop& loop, const std::filesystem::path& archive,
                 const std::filesystem::path& destination,
-                std::function<void(const ZipResult&)> done);
+                std::function<void(const ZipResult&)> done, ZipLimits limits = {});
 // Synchronous core of extractZip.
 ZipResult extractZipNow(const std::filesystem::path& archive,
-                        const std::filesystem::path& destination);
+                        const std::filesystem::path& destination, const ZipLimits& limits = {});
 
 }  // namespace dv

@@ -103,10 +103,10 @@ void Countdown::halt() {
 void Countdown::timerTick() {
     refid = 0;
     Flags& flags = shell_.flags;
-    if (!shell_.inventoryShown) --curTime;
     // A saved time of zero or less must still end in the expiry alert, not run on
     // below zero.
     if (curTime < 0) curTime = 0;
+    if (!shell_.inventoryShown && curTime > 0) --curTime;
     if (flags.gameTimer1State == 1) flags.gameTimer1 = curTime;
     if (flags.fireTimerState == 1) flags.fireTimer = curTime;
     updateText();

@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <charconv>
+#include <cstdio>
 
 #include "game/ads_wiring.h"
 #include "game/cutscenes.h"
@@ -100,15 +101,25 @@ void installExpiryAlert(Shell& shell) {
     };
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
+// Control characters written as escapes, so the description stays one line.
+std::string escaped(const std::string& text) {
+    std::string out;
     for (const char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
         if (ch == '"') out += "\\\"";
         else if (ch == '\n') out += "\\n";
-        else out += ch;
+        else if (code < 0x20 || code == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02x", code);
+            out += buf;
+        } else {
+            out += ch;
+        }
     }
-    return out + "\"";
+    return out;
 }
+
+std::string quoted(const std::string& text) { return "\"" + escaped(text) + "\""; }
 
 std::string screenName(const Shell& shell) {
     if (shell.context.ads)
@@ -164,7 +175,7 @@ std::string describeShellState(const Shell& shell) {
     if (shell.countdownShown())
         if (const DisplayObject* digits = shell.platform.stage.get(shell.countdown.textObj))
             timer = digits->text.empty() ? "-" : digits->text;
-    return "view=" + std::to_string(shell.view) + " hand=" + shell.handHolding +
+    return "view=" + std::to_string(shell.view) + " hand=" + escaped(shell.handHolding) +
            " screen=" + screenName(shell) +
            " scene=" + std::to_string(shell.visibleSceneNumber()) +
            " message=" + quoted(shell.shownMessage()) + " timer=" + timer +

@@ -1,24 +1,38 @@
 #include "game/save_file.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <limits>
 #include <optional>
-#include <system_error>
 
 #include "engine/files.h"
 #include "engine/logger.h"
+#include "rooms/rooms.h"
 
 namespace dv {
 
 namespace {
+
+// The values a numeric field can take in play; a loaded value is clamped into them.
+struct Range {
+    int low = std::numeric_limits<int>::min();
+    int high = std::numeric_limits<int>::max();
+};
+constexpr Range kAnyNumber{};
+constexpr Range kDigit{0, 9};
+constexpr Range kOnOff{0, 1};
+// A count of taps or throws: never below zero, and far above what any play reaches
+// while still leaving room to count on.
+constexpr Range kCount{0, 1'000'000};
 
 // Receives every saved field in file order. `resetTo` is what a full reset gives.
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
     virtual void boolean(bool& value, bool resetTo) = 0;
-    virtual void number(int& value, int resetTo) = 0;
+    virtual void number(int& value, int resetTo, Range range) = 0;
     virtual void text(std::string& value, const std::string& resetTo) = 0;
     // The four service fields, which a reset leaves alone and a short file may lack.
     virtual void service(GameContext& context) = 0;
@@ -29,8 +43,8 @@ void walkFields(State& s, FieldVisitor& v) {
     const Flags d{};
     v.boolean(s.inputLocked, false);
     v.boolean(s.soundOn, s.soundOn);  // a reset keeps the player's sound choice
-    v.number(s.view, 1);
-    v.number(s.lastScene, 0);
+    v.number(s.view, 1, kAnyNumber);
+    v.number(s.lastScene, 0, Range{0, 3});
     v.text(s.handHolding, "hand");
     for (Item& item : s.items) {
         if (item.key == "hand") continue;
@@ -39,40 +53,40 @@ void walkFields(State& s, FieldVisitor& v) {
         v.boolean(item.isrealstate, true);
     }
     Flags& f = s.flags;
-    v.number(f.tutorialStep, d.tutorialStep);
+    v.number(f.tutorialStep, d.tutorialStep, kAnyNumber);
     v.boolean(f.roomLit, d.roomLit);
-    v.number(f.mooseCounter, d.mooseCounter);
+    v.number(f.mooseCounter, d.mooseCounter, kCount);
     v.boolean(f.pov3SafeUnlocked, d.pov3SafeUnlocked);
-    v.number(f.pov3SafeNum1, d.pov3SafeNum1);
-    v.number(f.pov3SafeNum2, d.pov3SafeNum2);
-    v.number(f.pov3SafeNum3, d.pov3SafeNum3);
-    v.number(f.pov3SafeNum4, d.pov3SafeNum4);
+    v.number(f.pov3SafeNum1, d.pov3SafeNum1, kDigit);
+    v.number(f.pov3SafeNum2, d.pov3SafeNum2, kDigit);
+    v.number(f.pov3SafeNum3, d.pov3SafeNum3, kDigit);
+    v.number(f.pov3SafeNum4, d.pov3SafeNum4, kDigit);
     v.boolean(f.windowHandlePlaced, d.windowHandlePlaced);
     v.boolean(f.wonDarts, d.wonDarts);
     v.boolean(f.dart1Thrown, d.dart1Thrown);
     v.boolean(f.dart2Thrown, d.dart2Thrown);
     v.boolean(f.dart3Thrown, d.dart3Thrown);
-    v.number(f.dartsThrown, d.dartsThrown);
+    v.number(f.dartsThrown, d.dartsThrown, kCount);
     v.boolean(f.paperPulled, d.paperPulled);
     v.boolean(f.sceneInProgress, d.sceneInProgress);
-    v.number(f.gameTimer1, d.gameTimer1);
-    v.number(f.gameTimer1State, d.gameTimer1State);
+    v.number(f.gameTimer1, d.gameTimer1, Range{0, d.gameTimer1});
+    v.number(f.gameTimer1State, d.gameTimer1State, kOnOff);
     v.boolean(f.jarBroken, d.jarBroken);
     v.boolean(f.doorHandleRemoved, d.doorHandleRemoved);
     v.boolean(f.balloonsPopped, d.balloonsPopped);
     v.boolean(f.pov2SafeUnlocked, d.pov2SafeUnlocked);
-    v.number(f.pov2SafeNum1, d.pov2SafeNum1);
-    v.number(f.pov2SafeNum2, d.pov2SafeNum2);
-    v.number(f.pov2SafeNum3, d.pov2SafeNum3);
-    v.number(f.pov2SafeNum4, d.pov2SafeNum4);
+    v.number(f.pov2SafeNum1, d.pov2SafeNum1, kDigit);
+    v.number(f.pov2SafeNum2, d.pov2SafeNum2, kDigit);
+    v.number(f.pov2SafeNum3, d.pov2SafeNum3, kDigit);
+    v.number(f.pov2SafeNum4, d.pov2SafeNum4, kDigit);
     v.boolean(f.pianoSequenceFound, d.pianoSequenceFound);
     v.boolean(f.pianoOpen, d.pianoOpen);
-    v.number(f.pianoSequence, d.pianoSequence);
+    v.number(f.pianoSequence, d.pianoSequence, Range{0, 5});
     v.boolean(f.cabinetOpen, d.cabinetOpen);
     v.boolean(f.clockUnscrewed, d.clockUnscrewed);
     v.boolean(f.canAdvanceScene, d.canAdvanceScene);
-    v.number(f.fireTimerState, d.fireTimerState);
-    v.number(f.fireTimer, d.fireTimer);
+    v.number(f.fireTimerState, d.fireTimerState, kOnOff);
+    v.number(f.fireTimer, d.fireTimer, Range{0, d.fireTimer});
     v.boolean(f.paperPlaced, d.paperPlaced);
     v.boolean(f.keyDropped, d.keyDropped);
     v.boolean(f.doorUnlocked, d.doorUnlocked);
@@ -80,13 +94,24 @@ void walkFields(State& s, FieldVisitor& v) {
     v.boolean(f.safeDartFound, d.safeDartFound);
 }
 
-std::string textToken(const std::string& s) { return s.empty() ? "NULL" : s; }
+// A character that would end the line or break a reader's view of it.
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// Text that can stand as one field: no comma (the separator) and no control
+// character (the file is one line).
+bool fitsInAField(std::string_view s) {
+    return std::none_of(s.begin(), s.end(), [](char c) { return c == ',' || isControl(c); });
+}
+
+// An empty text, or one that cannot stand as a field, is written as NULL: the field
+// keeps its place and reads back as empty.
+std::string textToken(const std::string& s) { return s.empty() || !fitsInAField(s) ? "NULL" : s; }
 
 class Writer final : public FieldVisitor {
 public:
     explicit Writer(std::string& out) : out_(out) {}
     void boolean(bool& value, bool) override { put(value ? "true" : "false"); }
-    void number(int& value, int) override { put(std::to_string(value)); }
+    void number(int& value, int, Range) override { put(std::to_string(value)); }
     void text(std::string& value, const std::string&) override { put(textToken(value)); }
     void service(GameContext& c) override {
         put(std::to_string(c.serverConfigVersion));
@@ -103,16 +128,30 @@ private:
     std::string& out_;
 };
 
+// A token read as a decimal number, fractions and exponents included ("131.0" and
+// "1.31e2" are 131), rounded to the nearest whole number and clamped into
+// [low, high]; nullopt for anything that is not a finite number.
 template <typename Int>
-std::optional<Int> parseWhole(const std::string* token) {
+std::optional<Int> parseNumber(const std::string* token, Int low, Int high) {
     if (!token) return std::nullopt;
     const char* first = token->data();
     const char* last = first + token->size();
     if (first != last && *first == '+') ++first;
-    Int value{};
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc{} || end != last) return std::nullopt;
-    return value;
+    Int whole{};
+    if (const auto [end, ec] = std::from_chars(first, last, whole); ec == std::errc{} && end == last)
+        return std::clamp(whole, low, high);
+    double value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec != std::errc{} || end != last || !std::isfinite(value)) return std::nullopt;
+    value = std::nearbyint(value);
+    if (value <= static_cast<double>(low)) return low;
+    if (value >= static_cast<double>(high)) return high;
+    return static_cast<Int>(value);
+}
+
+std::optional<std::string> readableText(const std::string* t) {
+    if (!t || !fitsInAField(*t)) return std::nullopt;
+    return *t == "NULL" ? std::string() : *t;
 }
 
 class Reader final : public FieldVisitor {
@@ -122,24 +161,22 @@ public:
         const std::string* t = take();
         value = t && *t == "true";
     }
-    void number(int& value, int resetTo) override {
-        value = parseWhole<int>(take()).value_or(resetTo);
+    void number(int& value, int resetTo, Range range) override {
+        value = parseNumber<int>(take(), range.low, range.high).value_or(resetTo);
     }
     void text(std::string& value, const std::string& resetTo) override {
-        const std::string* t = take();
-        value = !t ? resetTo : (*t == "NULL" ? std::string() : *t);
+        value = readableText(take()).value_or(resetTo);
     }
     void service(GameContext& c) override {
-        c.serverConfigVersion = parseWhole<std::int64_t>(take()).value_or(0);
-        c.serverConfigContent = optionalText(take());
-        c.newsNextIndex = parseWhole<int>(take()).value_or(1);
-        c.newsLastDisplayDate = optionalText(take());
+        c.serverConfigVersion =
+            parseNumber<std::int64_t>(take(), 0, std::numeric_limits<std::int64_t>::max())
+                .value_or(0);
+        c.serverConfigContent = readableText(take()).value_or("");
+        c.newsNextIndex = parseNumber<int>(take(), kAnyNumber.low, kAnyNumber.high).value_or(1);
+        c.newsLastDisplayDate = readableText(take()).value_or("");
     }
 
 private:
-    static std::string optionalText(const std::string* t) {
-        return !t || *t == "NULL" ? std::string() : *t;
-    }
     const std::string* take() {
         return next_ < tokens_.size() ? &tokens_[next_++] : nullptr;
     }
@@ -150,36 +187,29 @@ private:
 class Resetter final : public FieldVisitor {
 public:
     void boolean(bool& value, bool resetTo) override { value = resetTo; }
-    void number(int& value, int resetTo) override { value = resetTo; }
+    void number(int& value, int resetTo, Range) override { value = resetTo; }
     void text(std::string& value, const std::string& resetTo) override { value = resetTo; }
     void service(GameContext&) override {}
 };
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// The file is replaced through a temporary file and a rename, so a crash of the game
-// mid-write leaves the old save, never half a new one. It is not synced to the
-// disk: the save runs at every tap, and a sync costs milliseconds each time.
+// The file is replaced through a temporary file of its own and a rename, so a killed
+// game, or a second one writing at the same moment, leaves a whole save, never half
+// of one. It is not synced to the disk: the save runs at every tap, and a sync costs
+// milliseconds each time.
 bool replaceFile(const std::filesystem::path& file, std::string_view content) {
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code renamed;
-    std::filesystem::rename(temp, file, renamed);
-    if (!renamed) return true;
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return false;
+    return Files::writeAtomic(file, content, /*durable=*/false);
+}
+
+// Values no play can produce, which would leave the loaded game stuck for good.
+void repairLoaded(SharedState& state) {
+    // Nothing in play locks the input: a lock read from a file could never be lifted,
+    // not even by the restart, so a loaded game always takes taps.
+    state.inputLocked = false;
+    if (!rooms::isView(state.view)) state.view = 1;
+    if (!state.handHolding.empty() && !state.items.contains(state.handHolding))
+        state.handHolding = "hand";
 }
 
 }  // namespace
@@ -201,9 +231,12 @@ std::vector<std::string> splitSaveTokens(std::string_view content) {
         std::size_t comma = content.find(',', pos);
         if (comma == std::string_view::npos) comma = content.size();
         std::string_view token = content.substr(pos, comma - pos);
+        // A field of white space is still a field: dropping it would shift every
+        // later one. It reads as an empty, unreadable token.
+        const bool present = !token.empty();
         while (!token.empty() && isSpace(token.front())) token.remove_prefix(1);
         while (!token.empty() && isSpace(token.back())) token.remove_suffix(1);
-        if (!token.empty()) tokens.emplace_back(token);
+        if (present) tokens.emplace_back(token);
         pos = comma + 1;
     }
     return tokens;
@@ -214,6 +247,7 @@ void applySaveTokens(SharedState& state, GameContext& context,
     Reader reader(tokens);
     walkFields(state, reader);
     reader.service(context);
+    repairLoaded(state);
 }
 
 void resetSavedFields(SharedState& state) {
@@ -226,6 +260,8 @@ bool persistState(SharedState& state, GameContext& context, PersistMode mode,
     switch (mode) {
     case PersistMode::Load: {
         log.line("Performing Load");
+        // Left by a copy killed while saving; this one holds the folder now.
+        Files::removeStaleTemporaries(file);
         const std::optional<std::string> content = Files::read(file);
         if (!content) {
             log.line("Loading error. stoping");

@@ -21,11 +21,15 @@ enum class PersistMode { Reset, Load, Save };
 
 // The file content for the state: ",<token>" per field, no line end.
 std::string serializeState(const SharedState& state, const GameContext& context);
-// The non-empty runs between commas, trimmed of surrounding white space.
+// The non-empty runs between commas, trimmed of surrounding white space (a run of
+// white space alone gives an empty token in its place).
 std::vector<std::string> splitSaveTokens(std::string_view content);
-// Takes the tokens in field order. Missing or unreadable values take safe values:
-// false for booleans, the field's default for numbers and the held item, and the
-// documented fallbacks for the four service fields.
+// Takes the tokens in field order. Numbers are read as decimals and clamped into
+// what play can produce (a dial holds a digit, a countdown at most its start time).
+// Missing or unreadable values take safe values: false for booleans, the field's
+// default for numbers and the held item, and the documented fallbacks for the four
+// service fields. A view outside the catalogue gives view 1, a held item that is no
+// item key the bare hand, and the input is never left locked.
 void applySaveTokens(SharedState& state, GameContext& context,
                      const std::vector<std::string>& tokens);
 // Every saved game field back to its new-game value; service fields, soundOn and

@@ -48,6 +48,10 @@ void Scene::updateText() {
 
 void Scene::start() {
     dialoguePos = 1;
+    // A scene starts with no step in flight, so nothing holds its taps back unless
+    // `before` starts one. A game saved during a step (and resumed from the first
+    // line) would otherwise never take a tap again.
+    shell_.flags.canAdvanceScene = true;
     before();
     shell_.flags.sceneInProgress = true;
     visible = true;

@@ -214,7 +214,8 @@ void Shell::composeViewScreen() {
 
     platform.stage.remove(objects.heldItemImage);
     objects.heldItemImage = 0;
-    if (!handHolding.empty())
+    // Only an item's own picture: the held item names a file under inventory/.
+    if (!handHolding.empty() && items.contains(handHolding))
         objects.heldItemImage =
             platform.stage.newImage("inventory/" + handHolding + ".png", 200, 120, 924, 580);
 }

@@ -126,7 +126,8 @@ bool checkSafe(Shell& shell, const SafeDef& safe, ObjectId* labels, bool compose
 void turnDial(Shell& shell, const SafeDef& safe, int dial) {
     if (dial < 1 || dial > 4) return;
     const Flag flag = safe.dials[dial - 1];
-    writeFlag(shell, flag, (readFlag(shell, flag) + 1) % 10);
+    // The remainder first: a dial holding any number still turns to a digit.
+    writeFlag(shell, flag, (readFlag(shell, flag) % 10 + 11) % 10);
     if (&safe == &kRoomSafe) {
         checkRoomSafe(shell, true);
     } else {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -7,6 +6,7 @@
 #include <string>
 
 #include "engine/files.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace dv {
@@ -68,16 +68,12 @@ TEST_F(FilesFixture, WriteAtomicReplacesContentAndLeavesNoTemporary) {
 
 TEST_F(FilesFixture, FailedWriteKeepsOldContentAndRemovesTemporary) {
     ASSERT_TRUE(Files::writeAtomic(save, "old content"));
-    // A file size limit makes the write itself fail half-way, which works even as root.
-    rlimit old{};
-    ::getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = Files::writeAtomic(save, std::string(100000, 'x'));
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written = true;
+    {
+        const test::FileSizeLimit fullDisk(4096);
+        ASSERT_TRUE(fullDisk.applied());
+        written = Files::writeAtomic(save, std::string(100000, 'x'));
+    }
 
     EXPECT_FALSE(written);
     EXPECT_EQ(Files::read(save), "old content");
@@ -96,6 +92,15 @@ TEST_F(FilesFixture, WriteThatCannotReplaceTargetFailsCleanly) {
     ASSERT_TRUE(Files::writeAtomic(save, "keep"));
     EXPECT_FALSE(Files::writeAtomic(save / "child.txt", "new"));
     EXPECT_EQ(Files::read(save), "keep");
+}
+
+TEST_F(FilesFixture, WriteNeverReplacesOrRemovesADevice) {
+    // Through a link, as a script or a setting could name one.
+    fs::create_symlink("/dev/full", dir / "picture.png");
+    EXPECT_FALSE(Files::writeAtomic(dir / "picture.png", "x"));
+    EXPECT_TRUE(fs::is_symlink(dir / "picture.png"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(Files::list(dir.path()), std::vector<std::string>{"picture.png"});
 }
 
 TEST_F(FilesFixture, ReadGivesNothingForMissingFilesAndFolders) {

@@ -77,6 +77,18 @@ TEST(XmlReader, MalformedInputGivesNothing) {
     for (const char* text : cases) EXPECT_FALSE(parseXml(text)) << '"' << text << '"';
 }
 
+TEST(XmlReader, NestingIsBoundedAndDeeperInputIsUnreadable) {
+    const auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += "<a>";
+        for (int i = 0; i < depth; ++i) text += "</a>";
+        return text;
+    };
+    EXPECT_TRUE(parseXml(nested(64)));
+    EXPECT_FALSE(parseXml(nested(65)));
+    EXPECT_FALSE(parseXml(nested(100000)));  // once deep enough to overflow the stack
+}
+
 TEST(XmlReader, ReadsFilesAndRefusesMissingOrBrokenOnes) {
     test::TempDir dir;
     ASSERT_TRUE(Files::writeAtomic(dir / "index.xml", "\xEF\xBB\xBF<root><img>x.png</img></root>"));

@@ -110,6 +110,37 @@ TEST_F(ZipFixture, DamagedEntryDataIsAnErrorAndLeavesNothing) {
     EXPECT_TRUE(Files::list(out).empty());
 }
 
+TEST_F(ZipFixture, ArchiveInflatingFarBeyondItsSizeIsRefusedBeforeWriting) {
+    // A few kilobytes that inflate to 64 MiB, after a harmless first entry.
+    write({{"p/index.xml", "<i/>"}, {"p/zeros.png", std::string(64u << 20, '\0')}});
+    ASSERT_LT(fs::file_size(archive), 1u << 20);
+    const ZipResult r = extractZipNow(archive, out);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.error.find("size limit"), std::string::npos) << r.error;
+    EXPECT_FALSE(fs::exists(out));
+
+    // The cap on the whole content holds whatever the ratio allows.
+    write({{"p/a.txt", std::string(4096, 'a')}});
+    EXPECT_FALSE(extractZipNow(archive, out, ZipLimits{.maxTotalBytes = 1024}).ok);
+    EXPECT_FALSE(fs::exists(out / "p" / "a.txt"));
+    EXPECT_TRUE(extractZipNow(archive, out).ok);
+}
+
+TEST_F(ZipFixture, LinkAlreadyInTheDestinationIsNotFollowedOutOfIt) {
+    const fs::path elsewhere = dir / "elsewhere";
+    ASSERT_TRUE(Files::ensureDir(elsewhere));
+    ASSERT_TRUE(Files::ensureDir(out));
+    fs::create_directory_symlink(elsewhere, out / "p");
+    fs::create_symlink(elsewhere / "victim.txt", out / "top.txt");
+    for (const char* entry : {"p/a.png", "top.txt"}) {
+        write({{entry, "x"}});
+        const ZipResult r = extractZipNow(archive, out);
+        EXPECT_FALSE(r.ok) << entry;
+        EXPECT_NE(r.error.find("link"), std::string::npos) << r.error;
+    }
+    EXPECT_TRUE(Files::list(elsewhere).empty());
+}
+
 TEST_F(ZipFixture, AsyncCompletionArrivesOnALaterTurn) {
     write({{"p/index.xml", "<i/>"}});
     VirtualClock clock;

@@ -12,6 +12,7 @@
 #include "engine/logger.h"
 #include "engine/stage.h"
 #include "engine/backend/sdl/screenshot.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace dv {
@@ -331,6 +332,22 @@ TEST_F(RenderFixture, WritesAPng) {
     in.read(head.data(), 8);
     EXPECT_EQ(head, "\x89PNG\r\n\x1a\n");
     EXPECT_FALSE(shot.write(stage, alerts, resources / "no_such_dir" / "shot.png"));
+}
+
+TEST_F(RenderFixture, FailedWriteLeavesThePictureThatWasThere) {
+    const auto file = resources / "shot.png";
+    ASSERT_TRUE(sdl::writePicture(file, 8, 8, [](int, int) { return Pixel{1, 2, 3, 255}; }));
+    const auto before = std::filesystem::file_size(file);
+    stage.newRect(512, 320, 300, 300, kGreen);
+    bool written = true;
+    {
+        const test::FileSizeLimit fullDisk(1024);
+        ASSERT_TRUE(fullDisk.applied());
+        written = shot.write(stage, alerts, file);
+    }
+    EXPECT_FALSE(written);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), before);
 }
 
 }  // namespace

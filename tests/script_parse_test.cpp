@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GoodLine{"tap 1024 12.5", Op::Tap, 1024, 12.5f, 0, 0, ""},
                     GoodLine{"wait 0", Op::Wait, 0, 0, 0, 0, ""},
                     GoodLine{"wait 1500\r", Op::Wait, 0, 0, 1500, 0, ""},  // CRLF scripts
+                    GoodLine{"wait 86400000", Op::Wait, 0, 0, 86400000, 0, ""},  // a whole day
                     GoodLine{"alert 2", Op::Alert, 0, 0, 0, 2, ""},
                     GoodLine{"shot out/a b.png", Op::Shot, 0, 0, 0, 0, "out/a b.png"},
                     GoodLine{"print", Op::Print, 0, 0, 0, 0, ""}));
@@ -77,6 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"wait -5", "bad number '-5' (milliseconds, 0 or more)"},
                     BadLine{"wait 1.5", "bad number '1.5' (milliseconds, 0 or more)"},
                     BadLine{"wait 99999999999999999999", "bad number '99999999999999999999' (milliseconds, 0 or more)"},
+                    BadLine{"wait 86400001", "wait 86400001 is longer than a day (at most 86400000 ms)"},
+                    BadLine{"wait 9223372036854775807", "wait 9223372036854775807 is longer than a day (at most 86400000 ms)"},
                     BadLine{"alert 0", "bad number '0' (buttons count from 1)"},
                     BadLine{"alert x", "bad number 'x' (buttons count from 1)"},
                     BadLine{"shot", "shot needs a file name"},
@@ -96,6 +99,21 @@ TEST(ScriptParse, FirstBadLineStopsWithItsNumberAndNothingToRun) {
     ASSERT_TRUE(p.error);
     EXPECT_EQ(p.error->message(), "script line 4: bad number 'x' (milliseconds, 0 or more)");
     EXPECT_TRUE(p.commands.empty());
+}
+
+TEST(ScriptParse, ErrorsQuoteOnlyTheStartOfAHugeLine) {
+    const std::string huge(10u << 20, 'x');
+    // The command word, a wait, a coordinate, a button: each quoted short.
+    for (const std::string& line : {huge, "wait " + huge, "tap " + huge + " 1", "alert 9" + huge}) {
+        std::string reason;
+        EXPECT_FALSE(parseLine(line, 1, &reason));
+        EXPECT_LE(reason.size(), 160u) << reason.substr(0, 200);
+        EXPECT_NE(reason.find("xxx..."), std::string::npos) << reason.substr(0, 200);
+    }
+    // Cut where a character begins, never inside one.
+    std::string reason;
+    parseLine(std::string(79, 'a') + "\xc3\xa9" + std::string(100, 'b'), 1, &reason);
+    EXPECT_EQ(reason, "unknown command '" + std::string(79, 'a') + "...'");
 }
 
 }  // namespace

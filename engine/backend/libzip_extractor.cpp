@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
-#include <fstream>
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <system_error>
 
@@ -76,23 +79,89 @@ std::string collectEntries(zip_t* za, std::vector<Entry>& entries) {
     return "";
 }
 
+// What the whole archive may inflate to under the limits.
+std::uint64_t inflationBudget(const fs::path& archive, const ZipLimits& limits) {
+    std::error_code ec;
+    const std::uint64_t size = fs::file_size(archive, ec);
+    const std::uint64_t byRatio =
+        ec || size > limits.maxTotalBytes / std::max<std::uint64_t>(limits.maxRatio, 1)
+            ? limits.maxTotalBytes
+            : size * limits.maxRatio;
+    return std::min(limits.maxTotalBytes, std::max(byRatio, limits.smallArchiveBytes));
+}
+
+// The sizes the archive declares, checked before anything is written. The bytes
+// really inflated are counted again while extracting, as a declared size can lie.
+std::string checkDeclaredSizes(zip_t* za, const std::vector<Entry>& entries,
+                               std::uint64_t budget) {
+    std::uint64_t total = 0;
+    for (const Entry& e : entries) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za, e.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        total += std::min<std::uint64_t>(st.size, budget + 1);
+        if (total > budget) return "refused archive: it inflates beyond its size limit";
+    }
+    return "";
+}
+
+// A link already present in the destination (left there by anything) would carry
+// the entry outside it: every part of the path below the destination must be a real
+// folder or, for the last one, absent or a plain file.
+std::string linkInTheWay(const fs::path& root, const fs::path& target, const std::string& name) {
+    fs::path at = root;
+    for (const fs::path& part : target.lexically_relative(root)) {
+        at /= part;
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(at, ec)))
+            return "refused entry " + name + ": a link in the destination is in the way";
+    }
+    return "";
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 std::string extractFile(zip_t* za, const Entry& e, const fs::path& target,
-                        std::vector<fs::path>& written) {
+                        std::vector<fs::path>& written, std::uint64_t& budget) {
     EntryFile in(zip_fopen_index(za, e.index, 0));
     if (!in) return "cannot open entry " + e.name + ": " + zip_strerror(za);
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot create " + e.name;
+    // O_NOFOLLOW: a link put in place since the check is not followed either.
+    const int fd =
+        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return "cannot create " + e.name;
     written.push_back(target);
     char buffer[64 * 1024];
+    std::string why;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
-        if (n < 0) return "cannot read entry " + e.name + ": " + zip_file_strerror(in.get());
+        if (n < 0) {
+            why = "cannot read entry " + e.name + ": " + zip_file_strerror(in.get());
+            break;
+        }
         if (n == 0) break;
-        out.write(buffer, static_cast<std::streamsize>(n));
-        if (!out) return "cannot write " + e.name;
+        if (static_cast<std::uint64_t>(n) > budget) {
+            why = "refused archive: it inflates beyond its size limit";
+            break;
+        }
+        budget -= static_cast<std::uint64_t>(n);
+        if (!writeAll(fd, buffer, static_cast<std::size_t>(n))) {
+            why = "cannot write " + e.name;
+            break;
+        }
     }
-    out.close();
-    return out ? "" : "cannot write " + e.name;
+    if (::close(fd) != 0 && why.empty()) why = "cannot write " + e.name;
+    return why;
 }
 
 // Undoes a half-done extraction: the files written so far, then the folders made
@@ -116,7 +185,8 @@ bool makeDirs(const fs::path& dir, std::vector<fs::path>& madeDirs) {
 
 }  // namespace
 
-ZipResult extractZipNow(const fs::path& archive, const fs::path& destination) {
+ZipResult extractZipNow(const fs::path& archive, const fs::path& destination,
+                        const ZipLimits& limits) {
     int code = 0;
     Archive za(zip_open(archive.c_str(), ZIP_RDONLY, &code));
     if (!za) {
@@ -130,6 +200,9 @@ ZipResult extractZipNow(const fs::path& archive, const fs::path& destination) {
     std::vector<Entry> entries;
     if (std::string why = collectEntries(za.get(), entries); !why.empty())
         return failure(std::move(why));
+    std::uint64_t budget = inflationBudget(archive, limits);
+    if (std::string why = checkDeclaredSizes(za.get(), entries, budget); !why.empty())
+        return failure(std::move(why));
 
     std::vector<fs::path> written, madeDirs;
     ZipResult result;
@@ -138,10 +211,9 @@ ZipResult extractZipNow(const fs::path& archive, const fs::path& destination) {
     for (const Entry& e : entries) {
         const fs::path target = (root / e.name).lexically_normal();
         const fs::path folder = e.folder ? target : target.parent_path();
-        std::string why = makeDirs(folder, madeDirs) ? "" : "cannot create folder for " + e.name;
-        if (why.empty() && !e.folder) {
-            why = extractFile(za.get(), e, target, written);
-        }
+        std::string why = linkInTheWay(root, target, e.name);
+        if (why.empty() && !makeDirs(folder, madeDirs)) why = "cannot create folder for " + e.name;
+        if (why.empty() && !e.folder) why = extractFile(za.get(), e, target, written, budget);
         if (!why.empty()) {
             rollBack(written, madeDirs);
             return failure(std::move(why));
@@ -153,9 +225,9 @@ ZipResult extractZipNow(const fs::path& archive, const fs::path& destination) {
 }
 
 void extractZip(EventLoop& loop, const fs::path& archive, const fs::path& destination,
-                std::function<void(const ZipResult&)> done) {
-    loop.post([archive, destination, done = std::move(done)] {
-        const ZipResult result = extractZipNow(archive, destination);
+                std::function<void(const ZipResult&)> done, ZipLimits limits) {
+    loop.post([archive, destination, done = std::move(done), limits] {
+        const ZipResult result = extractZipNow(archive, destination, limits);
         if (done) done(result);
     });
 }

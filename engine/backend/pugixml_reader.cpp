@@ -15,15 +15,22 @@ std::string trimmed(const std::string& s) {
     return s.substr(begin, end - begin);
 }
 
-// False when the element breaks a rule the parser lets pass (a repeated attribute).
-bool convert(const pugi::xml_node& node, XmlElement& element) {
+// Deepest nesting of elements taken in; the documents read here are a few levels
+// deep, and a deeper one is unreadable input rather than a reason to recurse without
+// bound.
+constexpr int kDeepestElement = 64;
+
+// False when the element breaks a rule the parser lets pass (a repeated attribute,
+// nesting beyond the bound).
+bool convert(const pugi::xml_node& node, XmlElement& element, int depth) {
+    if (depth > kDeepestElement) return false;
     element.name = node.name();
     for (const pugi::xml_attribute& a : node.attributes())
         if (!element.attributes.emplace(a.name(), a.value()).second) return false;
     std::string text;
     for (const pugi::xml_node& c : node.children()) {
         if (c.type() == pugi::node_element) {
-            if (!convert(c, element.children.emplace_back())) return false;
+            if (!convert(c, element.children.emplace_back(), depth + 1)) return false;
         } else if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
             text += c.value();
         }
@@ -47,7 +54,7 @@ std::optional<XmlElement> parseXml(std::string_view text) {
         root = n;
     }
     XmlElement element;
-    if (!root || !convert(root, element)) return std::nullopt;
+    if (!root || !convert(root, element, 1)) return std::nullopt;
     return element;
 }
 

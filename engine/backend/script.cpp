@@ -33,6 +33,22 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
+// Longest stretch of a bad line quoted back in an error message, in bytes; a longer
+// one is cut at a character boundary and marked with "...".
+constexpr std::size_t kQuotedBytes = 80;
+
+// One wait may let at most a day of virtual time pass.
+constexpr std::int64_t kLongestWaitMs = 24LL * 60 * 60 * 1000;
+
+std::string shortened(std::string_view s) {
+    if (s.size() <= kQuotedBytes) return std::string(s);
+    std::size_t cut = kQuotedBytes;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(s.substr(0, cut)) + "...";
+}
+
+std::string quoted(std::string_view s) { return "'" + shortened(s) + "'"; }
+
 template <typename T>
 std::optional<T> number(std::string_view s) {
     T value{};
@@ -45,11 +61,11 @@ std::optional<float> coordinate(std::string_view s, float limit, std::string* re
                                 const char* axis) {
     const auto v = number<float>(s);
     if (!v || !std::isfinite(*v)) {
-        *reason = "bad number '" + std::string(s) + "'";
+        *reason = "bad number " + quoted(s);
         return std::nullopt;
     }
     if (*v < 0 || *v > limit) {
-        *reason = std::string(axis) + " " + std::string(s) + " is off the screen (0 to " +
+        *reason = std::string(axis) + " " + shortened(s) + " is off the screen (0 to " +
                   std::to_string(static_cast<int>(limit)) + ")";
         return std::nullopt;
     }
@@ -58,7 +74,7 @@ std::optional<float> coordinate(std::string_view s, float limit, std::string* re
 
 bool arity(const std::vector<std::string_view>& w, std::size_t args, std::string* reason) {
     if (w.size() == args + 1) return true;
-    *reason = std::string(w[0]) + " takes " +
+    *reason = shortened(w[0]) + " takes " +
               (args == 0 ? std::string("no arguments")
                          : std::to_string(args) + (args == 1 ? " argument" : " arguments"));
     return false;
@@ -81,7 +97,12 @@ std::optional<Command> parseWait(const std::vector<std::string_view>& w, std::st
     if (!arity(w, 1, reason)) return std::nullopt;
     const auto ms = number<std::int64_t>(w[1]);
     if (!ms || *ms < 0) {
-        *reason = "bad number '" + std::string(w[1]) + "' (milliseconds, 0 or more)";
+        *reason = "bad number " + quoted(w[1]) + " (milliseconds, 0 or more)";
+        return std::nullopt;
+    }
+    if (*ms > kLongestWaitMs) {
+        *reason = "wait " + shortened(w[1]) + " is longer than a day (at most " +
+                  std::to_string(kLongestWaitMs) + " ms)";
         return std::nullopt;
     }
     Command c;
@@ -94,7 +115,7 @@ std::optional<Command> parseAlert(const std::vector<std::string_view>& w, std::s
     if (!arity(w, 1, reason)) return std::nullopt;
     const auto n = number<int>(w[1]);
     if (!n || *n < 1) {
-        *reason = "bad number '" + std::string(w[1]) + "' (buttons count from 1)";
+        *reason = "bad number " + quoted(w[1]) + " (buttons count from 1)";
         return std::nullopt;
     }
     Command c;
@@ -135,7 +156,7 @@ std::optional<Command> parseLine(std::string_view text, int line, std::string* r
             c->file = std::string(file);
         }
     } else {
-        *reason = "unknown command '" + std::string(verb) + "'";
+        *reason = "unknown command " + quoted(verb);
     }
     if (c) c->line = line;
     return c;
@@ -221,7 +242,7 @@ bool Runner::execute(const Command& c) {
         case Op::Shot: {
             std::string why;
             if (!host_.shot(c.file, &why)) {
-                return fail(c, "cannot write " + c.file + (why.empty() ? "" : ": " + why));
+                return fail(c, "cannot write " + shortened(c.file) + (why.empty() ? "" : ": " + why));
             }
             return true;
         }

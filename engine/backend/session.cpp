@@ -72,12 +72,17 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
     const fs::path caches = !options.cachesDir.empty()    ? options.cachesDir
                             : !options.documentsDir.empty() ? documents / "caches"
                                                           : Files::defaultCachesDir();
-    for (const auto& dir : {documents, caches}) {
-        if (!Files::ensureDir(dir)) {
-            *error = "cannot create the folder " + dir.string();
-            return nullptr;
-        }
+    if (!Files::ensureDir(documents)) {
+        *error = "cannot create the folder " + documents.string();
+        return nullptr;
     }
+    // A documents folder that cannot be written (read-only, full) still plays: every
+    // save and download is then skipped, and logged, where it fails.
+    if (!Files::ensureDir(caches))
+        probe.line("files: cannot create the folder " + caches.string() + ", downloads will fail");
+
+    auto lock = FolderLock::acquire(documents, error);
+    if (!lock) return nullptr;
 
     const std::uint64_t seed = options.seed.value_or(config.defaultSeed);
     DeviceInfo info = deviceInfo(options, *settings, config.languageFromEnvironment);
@@ -86,13 +91,15 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
     Device device(std::move(info), options.nowSeconds.value_or(wallSeconds()), seed,
                   /*realTime=*/false);
 
-    return std::unique_ptr<Session>(new Session(config, std::move(*settings),
+    return std::unique_ptr<Session>(new Session(config, std::move(lock), std::move(*settings),
                                                 Files(options.resourceDir, documents, caches),
                                                 std::move(device)));
 }
 
-Session::Session(Config& config, Settings settings, Files files, Device device)
-    : clock_(config.clock),
+Session::Session(Config& config, std::unique_ptr<FolderLock> lock, Settings settings, Files files,
+                 Device device)
+    : lock_(std::move(lock)),
+      clock_(config.clock),
       originMs_(config.clock.nowMs()),
       settings_(std::move(settings)),
       files_(std::move(files)),

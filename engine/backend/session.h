@@ -6,6 +6,7 @@
 
 #include "engine/backend/backend.h"
 #include "engine/backend/touch_router.h"
+#include "engine/folder_lock.h"
 #include "engine/platform.h"
 
 namespace dv {
@@ -26,7 +27,8 @@ public:
         bool languageFromEnvironment = false;
     };
 
-    // nullptr with *error set when a directory or the settings cannot be used.
+    // nullptr with *error set when a directory or the settings cannot be used, or
+    // another running copy holds the documents folder.
     static std::unique_ptr<Session> open(const BackendOptions& options, Config config,
                                          std::string* error);
     ~Session();
@@ -49,8 +51,11 @@ public:
     void setDeviceTime(std::int64_t loopMs) { device_.setElapsedMs(loopMs - originMs_); }
 
 private:
-    Session(Config& config, Settings settings, Files files, Device device);
+    Session(Config& config, std::unique_ptr<FolderLock> lock, Settings settings, Files files,
+            Device device);
 
+    // Held for the whole run: the documents folder is this copy's alone.
+    std::unique_ptr<FolderLock> lock_;
     Clock& clock_;
     const std::int64_t originMs_;
     Logger log_;

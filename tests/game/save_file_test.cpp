@@ -19,7 +19,6 @@ SharedState playedState() {
     s.handHolding = "hammer";
     s.lastScene = 2;
     s.soundOn = false;
-    s.inputLocked = true;
     s.items["hammer"].found = true;
     s.items["knife"].presentInInventory = true;
     s.items["key"].isrealstate = true;
@@ -116,20 +115,127 @@ TEST(SaveFile, DamagedTokensTakeSafeValues) {
     // Field 3 (view) is text, field 91 (gameTimer1) a fraction, field 116 not a number.
     std::vector<std::string> t = splitSaveTokens(serializeState(playedState(), GameContext{}));
     t[2] = "kitchen";
-    t[90] = "12.5";
+    t[90] = "12.6";
     t[115] = "soon";
     t[1] = "TRUE";  // soundOn: only the exact token "true" counts
     SharedState s;
     GameContext ctx;
     applySaveTokens(s, ctx, t);
     EXPECT_EQ(s.view, 1);
-    EXPECT_EQ(s.flags.gameTimer1, 1800);
+    EXPECT_EQ(s.flags.gameTimer1, 13);  // a fraction is a number, to the nearest second
     EXPECT_EQ(ctx.newsNextIndex, 1);
     EXPECT_FALSE(s.soundOn);
 }
 
+// One saved number: its field (1-based), the token in the file, what it loads as.
+struct NumberCase {
+    const char* what;
+    int field;
+    const char* token;
+    std::int64_t loaded;
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.what; }
+
+std::int64_t fieldValue(const SharedState& s, const GameContext& c, int field) {
+    switch (field) {
+        case 3: return s.view;
+        case 4: return s.lastScene;
+        case 79: return s.flags.pov3SafeNum1;
+        case 88: return s.flags.dartsThrown;
+        case 91: return s.flags.gameTimer1;
+        case 108: return s.flags.fireTimer;
+        case 114: return c.serverConfigVersion;
+        case 116: return c.newsNextIndex;
+    }
+    ADD_FAILURE() << "no accessor for field " << field;
+    return 0;
+}
+
+class SaveNumber : public testing::TestWithParam<NumberCase> {};
+
+TEST_P(SaveNumber, IsReadAsADecimalAndClampedToWhatPlayCanProduce) {
+    const NumberCase& n = GetParam();
+    std::vector<std::string> t = splitSaveTokens(serializeState(playedState(), GameContext{}));
+    t[static_cast<std::size_t>(n.field - 1)] = n.token;
+    SharedState s;
+    GameContext ctx;
+    applySaveTokens(s, ctx, t);
+    EXPECT_EQ(fieldValue(s, ctx, n.field), n.loaded) << n.token;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tokens, SaveNumber,
+    testing::Values(NumberCase{"view_with_a_point", 3, "131.0", 131},
+                    NumberCase{"view_with_an_exponent", 3, "1.31e2", 131},
+                    NumberCase{"view_with_a_plus", 3, "+131", 131},
+                    NumberCase{"view_outside_the_catalogue", 3, "5", 1},
+                    NumberCase{"scene_beyond_the_last", 4, "7", 3},
+                    NumberCase{"dial_at_the_largest_int", 79, "2147483647", 9},
+                    NumberCase{"dial_below_zero", 79, "-1", 0},
+                    NumberCase{"darts_beyond_three", 88, "13", 13},  // throws go on after a win
+                    NumberCase{"darts_beyond_any_count", 88, "1e300", 1000000},
+                    NumberCase{"timer_at_the_smallest_int", 91, "-2147483648", 0},
+                    NumberCase{"timer_beyond_its_start", 91, "99999999999", 1800},
+                    NumberCase{"timer_not_a_number", 91, "nan", 1800},
+                    NumberCase{"timer_infinite", 91, "inf", 1800},
+                    NumberCase{"fire_timer_beyond_its_start", 108, "5000", 1200},
+                    NumberCase{"config_version_with_a_point", 114, "12.0", 12},
+                    NumberCase{"config_version_below_zero", 114, "-3", 0},
+                    NumberCase{"news_index_with_an_exponent", 116, "3e0", 3}));
+
+TEST(SaveFile, FieldOfWhiteSpaceKeepsItsPlace) {
+    // The view (field 3) is a blank: it takes its default and nothing after it moves.
+    std::vector<std::string> t = splitSaveTokens(serializeState(playedState(), GameContext{}));
+    t[2] = " \t ";
+    std::string text;
+    for (const std::string& token : t) text += "," + token;
+    const std::vector<std::string> read = splitSaveTokens(text);
+    ASSERT_EQ(read.size(), 117u);
+    EXPECT_EQ(read[2], "");
+    SharedState s;
+    GameContext ctx;
+    applySaveTokens(s, ctx, read);
+    EXPECT_EQ(s.view, 1);
+    EXPECT_EQ(s.lastScene, 2);
+    EXPECT_EQ(s.handHolding, "hammer");
+    EXPECT_TRUE(s.flags.safeDartFound);
+    EXPECT_EQ(ctx.newsNextIndex, -1);
+}
+
+TEST(SaveFile, LoadedGameCanAlwaysTakeTaps) {
+    std::vector<std::string> t = splitSaveTokens(serializeState(playedState(), GameContext{}));
+    t[0] = "true";    // inputLocked: nothing in play could lift it
+    t[2] = "96000";   // no such view
+    t[4] = "../../tmp/x";  // a held item that names a path
+    SharedState s;
+    GameContext ctx;
+    applySaveTokens(s, ctx, t);
+    EXPECT_FALSE(s.inputLocked);
+    EXPECT_EQ(s.view, 1);
+    EXPECT_EQ(s.handHolding, "hand");
+}
+
+TEST(SaveFile, TextFieldsNeverBreakTheLineOrTheFields) {
+    SharedState s = playedState();
+    s.handHolding = "hammer\n";
+    GameContext ctx;
+    ctx.serverConfigContent = "v=2:a,b";
+    ctx.newsLastDisplayDate = "2026-01-01\r\n";
+    const std::string text = serializeState(s, ctx);
+    EXPECT_EQ(countCommas(text), 117u);
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with(",0,NULL,-1,NULL")) << text;
+    SharedState back;
+    GameContext ctxBack;
+    applySaveTokens(back, ctxBack, splitSaveTokens(text));
+    EXPECT_EQ(back.handHolding, "");  // written as NULL: the empty hand
+    EXPECT_EQ(back.view, 134);
+}
+
 TEST(SaveFile, ReadingToleratesEmptyFieldsSpacesAndGarbage) {
     EXPECT_EQ(splitSaveTokens(",a,,b , c\n"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(splitSaveTokens(",a, ,c"), (std::vector<std::string>{"a", "", "c"}));
     EXPECT_TRUE(splitSaveTokens(",,,").empty());
     for (const std::string junk : {std::string("\0\0\xff", 3), std::string(5000, ','),
                                    std::string("true,") + std::string(100000, 'x')}) {

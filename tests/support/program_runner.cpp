@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,9 @@ extern char** environ;
 
 namespace dv::test {
 
-// Runs the program with args; `unset` names environment variables to drop.
-ProgramResult runProgram(const std::vector<std::string>& args, const std::vector<std::string>& unset) {
+namespace {
+
+std::vector<std::string> environmentWithout(const std::vector<std::string>& unset) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string var(*e);
@@ -19,14 +21,32 @@ ProgramResult runProgram(const std::vector<std::string>& args, const std::vector
         for (const auto& u : unset) drop = drop || var.rfind(u + "=", 0) == 0;
         if (!drop) env.push_back(var);
     }
+    return env;
+}
+
+std::vector<char*> cstrings(std::vector<std::string>& v) {
+    std::vector<char*> p;
+    for (auto& s : v) p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+}
+
+std::vector<std::string> programArgs(const std::vector<std::string>& args) {
     std::vector<std::string> argv{DUSTVALE_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
-    const auto cstrings = [](std::vector<std::string>& v) {
-        std::vector<char*> p;
-        for (auto& s : v) p.push_back(s.data());
-        p.push_back(nullptr);
-        return p;
-    };
+    return argv;
+}
+
+}  // namespace
+
+ProgramResult runProgram(const std::vector<std::string>& args, const std::vector<std::string>& unset) {
+    return runCommand(programArgs(args), unset);
+}
+
+ProgramResult runCommand(const std::vector<std::string>& command,
+                         const std::vector<std::string>& unset) {
+    std::vector<std::string> argv = command;
+    std::vector<std::string> env = environmentWithout(unset);
     auto argp = cstrings(argv);
     auto envp = cstrings(env);
 
@@ -38,7 +58,7 @@ ProgramResult runProgram(const std::vector<std::string>& args, const std::vector
     posix_spawn_file_actions_adddup2(&fa, err[1], 2);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, argp.data(), envp.data());
+    const int rc = posix_spawnp(&pid, argv[0].c_str(), &fa, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     ::close(out[1]);
     ::close(err[1]);
@@ -70,6 +90,48 @@ ProgramResult runProgram(const std::vector<std::string>& args, const std::vector
     ::waitpid(pid, &wstatus, 0);
     r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     return r;
+}
+
+BackgroundProgram::BackgroundProgram(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = programArgs(args);
+    std::vector<std::string> env = environmentWithout({});
+    auto argp = cstrings(argv);
+    auto envp = cstrings(env);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0].c_str(), &fa, nullptr, argp.data(), envp.data()) == 0) pid_ = pid;
+    posix_spawn_file_actions_destroy(&fa);
+}
+
+BackgroundProgram::~BackgroundProgram() { kill(); }
+
+bool BackgroundProgram::running() {
+    if (pid_ <= 0) return false;
+    int wstatus = 0;
+    if (::waitpid(pid_, &wstatus, WNOHANG) == 0) return true;
+    status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    pid_ = -1;
+    return false;
+}
+
+void BackgroundProgram::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    wait();
+}
+
+int BackgroundProgram::wait() {
+    if (pid_ > 0) {
+        int wstatus = 0;
+        ::waitpid(pid_, &wstatus, 0);
+        status_ = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+        pid_ = -1;
+    }
+    return status_;
 }
 
 }  // namespace dv::test

@@ -4,15 +4,23 @@
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
-#include <system_error>
+#include <string>
 #include <vector>
+
+#include "engine/files.h"
 
 namespace dv::sdl {
 namespace {
 
-// libpng reports errors by longjmp; nothing with a destructor lives across it.
-bool encode(std::FILE* out, SDL_Surface* rgb) {
+void appendBytes(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+void noFlush(png_structp) {}
+
+// libpng reports errors by longjmp; nothing with a destructor is made across it (the
+// buffer and the row list exist before the jump point).
+bool encode(std::string& out, SDL_Surface* rgb) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
@@ -26,7 +34,7 @@ bool encode(std::FILE* out, SDL_Surface* rgb) {
     }
     bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, out);
+        png_set_write_fn(png, &out, appendBytes, noFlush);
         // Measured on the game's screens: the fastest setting, and smaller than level 1.
         png_set_compression_level(png, 2);
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
@@ -48,20 +56,14 @@ bool writeOpaquePng(SDL_Surface* surface, const std::filesystem::path& file) {
     if (!surface) return false;
     SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB24, 0);
     if (!rgb) return false;
-    std::FILE* out = std::fopen(file.string().c_str(), "wb");
-    bool ok = out != nullptr;
-    if (ok) {
-        SDL_LockSurface(rgb);
-        ok = encode(out, rgb);
-        SDL_UnlockSurface(rgb);
-        ok = (std::fclose(out) == 0) && ok;
-    }
+    std::string bytes;
+    SDL_LockSurface(rgb);
+    const bool encoded = encode(bytes, rgb);
+    SDL_UnlockSurface(rgb);
     SDL_FreeSurface(rgb);
-    if (!ok) {
-        std::error_code ec;
-        std::filesystem::remove(file, ec);
-    }
-    return ok;
+    // Through a temporary file of its own: a failed write never touches what is
+    // already at `file`, be it an older picture or a device.
+    return encoded && Files::writeAtomic(file, bytes, /*durable=*/false);
 }
 
 }  // namespace dv::sdl

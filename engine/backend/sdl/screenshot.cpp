@@ -47,7 +47,7 @@ bool savePng(SDL_Renderer* renderer, const std::filesystem::path& file) {
     if (!shot) return false;
     bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels,
                                    shot->pitch) == 0;
-    ok = ok && IMG_SavePNG(shot, file.string().c_str()) == 0;
+    ok = ok && writeOpaquePng(shot, file);
     SDL_FreeSurface(shot);
     return ok;
 }
