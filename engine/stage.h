@@ -48,6 +48,9 @@ struct DisplayObject {
     // Wrapped texts are drawn smaller where they would overflow their box.
     std::string language;
     float maxWidth = 0;  // > 0: a one-line text wider than this is drawn smaller
+    // A one-line text whose glyphs, not its line box, are centred on (x, y): digits
+    // that must sit in a frame whatever the ascent and descent of the face.
+    bool inkCentred = false;
 
     float cornerRadius = 0;  // RoundedRect
 

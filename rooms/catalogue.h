@@ -85,6 +85,15 @@ inline constexpr Rect kRightArrowRect = box(899, 1019, 360, 480);
 inline constexpr Rect kBackRect = box(700, 820, 515, 635);
 inline constexpr Rect kAudioRect = box(0, 120, 538, 640);
 
+// What a test's holding means has happened before: the darts are won only with all
+// three darts collected, the board's own among them. The pictures of a state show
+// what it needs as well.
+struct Requirement {
+    Atom when;
+    Condition needs;
+};
+std::span<const Requirement> stateRequirements();
+
 // The view of that number, or nullptr.
 const ViewDef* findView(int number);
 // Every view, in increasing number.

@@ -74,6 +74,10 @@ constexpr Hotspot kRows128[] = {
      {force(326)}},
 };
 
+constexpr Requirement kRequirements[] = {
+    {isSet(F::wonDarts), {found("dartboarddart"), found("fireplacedart"), isSet(F::safeDartFound)}},
+};
+
 constexpr ViewDef kViews[] = {
     {.number = 118, .back = 117, .rows = kRows118},
     {.number = 128, .back = 122, .overlays = kOverlays128, .rows = kRows128,
@@ -83,5 +87,7 @@ constexpr ViewDef kViews[] = {
 }  // namespace
 
 std::span<const ViewDef> dartsAndPianoViews() { return kViews; }
+
+std::span<const Requirement> stateRequirements() { return kRequirements; }
 
 }  // namespace dv::rooms

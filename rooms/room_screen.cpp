@@ -2,6 +2,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/shell.h"
 #include "rooms/state_access.h"
@@ -15,11 +17,29 @@ constexpr Color kBlack{0, 0, 0};
 struct Point {
     float x, y;
 };
-// Top-left corners of the digit labels, each over the middle of its dial.
-constexpr std::array<Point, 4> kRoomDigitCorners{{{275, 210}, {410, 210}, {553, 210}, {690, 210}}};
-constexpr std::array<Point, 6> kKitchenDigitCorners{
-    {{150, 180}, {295, 179}, {435, 178}, {575, 177}, {715, 176}, {855, 175}}};
 constexpr std::array<const char*, 6> kKitchenStartDigits{"0", "0", "0", "0", "7", "5"};
+constexpr int kRoomDials = 178, kKitchenDials = 163;
+
+Point centreOf(const Rect& r) { return {(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2}; }
+
+// The centre of the frame each digit of a dial view sits in: the dials' own rows in
+// table order, then the two halves of the stuck digits' frame.
+std::vector<Point> digitCentres(int viewNumber) {
+    std::vector<Point> centres;
+    const ViewDef* view = findView(viewNumber);
+    if (!view) return centres;
+    for (const Hotspot& row : view->rows) {
+        const std::string_view label = row.label;
+        if (label.starts_with("dial ")) centres.push_back(centreOf(row.rect));
+        if (label == "stuck digits") {
+            const Rect& r = row.rect;
+            const float quarter = (r.x2 - r.x1) / 4;
+            centres.push_back({r.x1 + quarter, (r.y1 + r.y2) / 2});
+            centres.push_back({r.x2 - quarter, (r.y1 + r.y2) / 2});
+        }
+    }
+    return centres;
+}
 
 // Where restored darts stand: three hits around the centre, a miss off centre.
 constexpr std::array<Point, 3> kRestoredHits{{{474, 322}, {489, 329}, {480, 339}}};
@@ -33,16 +53,13 @@ void alignTop(Stage& stage, ObjectId id, float top) {
     text->y += top - bounds.y1;
 }
 
-// A digit placed by its top-left corner, then re-anchored on its centre so that
-// later digits stay centred on the dial.
-ObjectId newDigit(Stage& stage, const char* text, Point corner) {
-    const ObjectId id = stage.newText(text, corner.x, corner.y, kDigitFontSize, false,
-                                      TextAlign::Left);
-    alignTop(stage, id, corner.y);
+// A digit whose glyph is centred in its frame, whatever the metrics of the face
+// the player's language draws it in.
+ObjectId newDigit(Stage& stage, const char* text, Point centre) {
+    const ObjectId id = stage.newText(text, centre.x, centre.y, kDigitFontSize, false,
+                                      TextAlign::Center);
     if (DisplayObject* digit = stage.get(id)) {
-        const Rect bounds = stage.bounds(*digit);
-        digit->align = TextAlign::Center;
-        digit->x = (bounds.x1 + bounds.x2) / 2;
+        digit->inkCentred = true;
         digit->color = kBlack;
     }
     stage.toBack(id);
@@ -88,11 +105,13 @@ void ensureRoomObjects(Shell& shell) {
         dart = stage.newImage("core/dart3.png", 50, 50, 25, 25);
         stage.toBack(dart);
     }
-    for (std::size_t i = 0; i < objects.roomDigits.size(); ++i) {
-        objects.roomDigits[i] = newDigit(stage, "0", kRoomDigitCorners[i]);
+    const std::vector<Point> room = digitCentres(kRoomDials);
+    for (std::size_t i = 0; i < objects.roomDigits.size() && i < room.size(); ++i) {
+        objects.roomDigits[i] = newDigit(stage, "0", room[i]);
     }
-    for (std::size_t i = 0; i < objects.kitchenDigits.size(); ++i) {
-        objects.kitchenDigits[i] = newDigit(stage, kKitchenStartDigits[i], kKitchenDigitCorners[i]);
+    const std::vector<Point> kitchen = digitCentres(kKitchenDials);
+    for (std::size_t i = 0; i < objects.kitchenDigits.size() && i < kitchen.size(); ++i) {
+        objects.kitchenDigits[i] = newDigit(stage, kKitchenStartDigits[i], kitchen[i]);
     }
     for (const ViewDef* view : allViews()) {
         for (const TextLayer& layer : view->texts) objects.texts.push_back(newTextLayer(stage, layer));

@@ -133,10 +133,12 @@ void door(cairo_t* cr, Box b, bool open, bool handle, Rng& rng) {
             cairo_set_line_width(cr, std::max(2.0, b.w * 0.025));
             cairo_stroke(cr);
         }
+        // The handle sits in the middle of the door's width, where the pictures of
+        // the handle taken off are cut.
         if (handle) {
-            brassDisc(cr, b.x + b.w * 0.82, b.y + b.h * 0.52, std::max(4.0, b.w * 0.06));
+            brassDisc(cr, b.cx(), b.y + b.h * 0.52, std::max(4.0, b.w * 0.06));
         } else {  // the hole the handle left
-            cairo_arc(cr, b.x + b.w * 0.82, b.y + b.h * 0.52, std::max(3.0, b.w * 0.035), 0, 2 * kPi);
+            cairo_arc(cr, b.cx(), b.y + b.h * 0.52, std::max(3.0, b.w * 0.035), 0, 2 * kPi);
             setColor(cr, rgb(10, 6, 4));
             cairo_fill(cr);
         }
@@ -692,7 +694,8 @@ void moose(cairo_t* cr, Box b) {
     }
 }
 
-void dartboard(cairo_t* cr, Box b) {
+// Once won, the board shows the compartment that opened in its middle.
+void dartboard(cairo_t* cr, Box b, bool open) {
     const double r = std::min(b.w, b.h) * 0.45;
     const double cx = b.cx(), cy = b.cy();
     cairo_arc(cr, cx + 4, cy + 6, r, 0, 2 * kPi);
@@ -723,6 +726,13 @@ void dartboard(cairo_t* cr, Box b) {
     cairo_arc(cr, cx, cy, r * 0.05, 0, 2 * kPi);
     setColor(cr, rgb(180, 30, 30));
     cairo_fill(cr);
+    if (open) {
+        const double w = r * 1.1, h = r * 0.7;
+        roundedRect(cr, cx - w / 2, cy - h / 2, w, h, 6);
+        setColor(cr, rgb(14, 10, 8));
+        cairo_fill_preserve(cr);
+        edge(cr, palette::kBrassDark, 3);
+    }
 }
 
 void stairs(cairo_t* cr, Box b, Rng& rng) {
@@ -1130,7 +1140,7 @@ void drawScenery(cairo_t* cr, std::string_view caption, Box b, const SceneState&
         case Kind::Keys: keys(cr, b); break;
         case Kind::Stones: stones(cr, b, rng); break;
         case Kind::Moose: moose(cr, b); break;
-        case Kind::Dartboard: dartboard(cr, b); break;
+        case Kind::Dartboard: dartboard(cr, b, state.isOn("wonDarts")); break;
         case Kind::Stairs: stairs(cr, b, rng); break;
         case Kind::Stove: stove(cr, b, rng); break;
         case Kind::Sink: sink(cr, b); break;

@@ -82,9 +82,26 @@ SceneState baseState(const ViewDef& view) {
     return s;
 }
 
-SceneState apply(SceneState s, const Condition& when) {
+bool sameAtom(const Atom& a, const Atom& b) {
+    const bool sameItem = (a.item == nullptr && b.item == nullptr) ||
+                          (a.item != nullptr && b.item != nullptr && std::string_view(a.item) == b.item);
+    return a.test == b.test && sameItem && a.flag == b.flag && a.value == b.value;
+}
+
+// The condition with what each of its tests needs to have happened before.
+std::vector<Atom> withRequirements(const Condition& when) {
+    std::vector<Atom> atoms(when.atoms.begin(), when.atoms.begin() + when.count);
     for (std::size_t i = 0; i < when.count; ++i) {
-        const Atom& a = when.atoms[i];
+        for (const rooms::Requirement& r : rooms::stateRequirements()) {
+            if (!sameAtom(r.when, when.atoms[i])) continue;
+            atoms.insert(atoms.end(), r.needs.atoms.begin(), r.needs.atoms.begin() + r.needs.count);
+        }
+    }
+    return atoms;
+}
+
+SceneState apply(SceneState s, const Condition& when) {
+    for (const Atom& a : withRequirements(when)) {
         switch (a.test) {
             case Test::Found: s.gone.insert(a.item); break;
             case Test::NotFound: s.gone.erase(std::string(a.item)); break;
@@ -360,6 +377,35 @@ void closeUpOfWhatLeadsHere(cairo_t* cr, const ViewDef& view, const SceneState& 
     }
 }
 
+// Whether a row of the view takes the item.
+bool takesItem(const ViewDef& view, std::string_view item) {
+    return std::any_of(view.rows.begin(), view.rows.end(), [&](const Hotspot& r) {
+        const char* taken = itemTaken(r);
+        return taken != nullptr && item == taken;
+    });
+}
+
+// An item that a whole-picture variant shows gone but that is taken in a close-up
+// (the safe code in the drawer) peeks out of the spot leading there until taken.
+void itemsSeenThroughCloseUps(cairo_t* cr, const ViewDef& view, const SceneState& state) {
+    for (const Overlay& o : view.overlays) {
+        if (!o.full()) continue;
+        for (std::size_t i = 0; i < o.when.count; ++i) {
+            const Atom& a = o.when.atoms[i];
+            if (a.test != Test::Found || state.taken(a.item) || takesItem(view, a.item)) continue;
+            for (const Hotspot& row : view.rows) {
+                const rooms::Step& first = row.steps[0];
+                const ViewDef* closeUp = first.verb == rooms::Verb::Goto ? rooms::findView(first.n) : nullptr;
+                if (row.stepCount == 0 || !closeUp || !takesItem(*closeUp, a.item)) continue;
+                const Box b = boxOf(row.rect);
+                Rng rng(std::to_string(view.number) + ".jpg/" + a.item);
+                drawItem(cr, a.item, {b.x + b.w * 0.3, b.y + b.h * 0.1, b.w * 0.4, b.h * 0.45}, rng);
+                break;
+            }
+        }
+    }
+}
+
 // One whole picture of the view as `state` has it.
 void paintView(cairo_t* cr, cairo_surface_t* surface, const ViewDef& view, const SceneState& state) {
     const std::string seed = std::to_string(view.number) + ".jpg";
@@ -402,6 +448,7 @@ void paintView(cairo_t* cr, cairo_surface_t* surface, const ViewDef& view, const
             drawItem(cr, a.item, {ob.x + 2, ob.y + 2, ob.w - 4, ob.h - 4}, rng);
         }
     }
+    itemsSeenThroughCloseUps(cr, view, state);
     if (spots.empty()) closeUpOfWhatLeadsHere(cr, view, state);
     {
         Rng rng(seed + "/light");

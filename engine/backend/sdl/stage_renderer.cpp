@@ -15,6 +15,29 @@
 namespace dv::sdl {
 namespace {
 
+// The smallest rectangle holding every visibly covered pixel of a rendered text
+// (white on transparent, ARGB8888); the whole surface when nothing is covered.
+Rect inkOf(SDL_Surface* surface) {
+    constexpr Uint32 kVisible = 48;  // alpha; fainter edge pixels do not count
+    int x1 = surface->w, y1 = surface->h, x2 = 0, y2 = 0;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          y * surface->pitch);
+        for (int x = 0; x < surface->w; ++x) {
+            if ((row[x] >> 24) < kVisible) continue;
+            x1 = std::min(x1, x);
+            x2 = std::max(x2, x + 1);
+            y1 = std::min(y1, y);
+            y2 = std::max(y2, y + 1);
+        }
+    }
+    SDL_UnlockSurface(surface);
+    if (x2 <= x1) return Rect{0, 0, static_cast<float>(surface->w), static_cast<float>(surface->h)};
+    return Rect{static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                static_cast<float>(y2)};
+}
+
 Uint8 alphaByte(float alpha) {
     return static_cast<Uint8>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
 }
@@ -220,11 +243,18 @@ StageRenderer::TextImage StageRenderer::textImage(const std::string& text, const
                 logOnce("text-error", std::string("RENDER: cannot render text: ") + TTF_GetError());
                 return nullptr;
             }
+            if (inks_.size() >= 4096) inks_.clear();
+            inks_[key] = inkOf(surface);
             SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, surface);
             SDL_FreeSurface(surface);
             return t;
         },
         image.w, image.h);
+    if (const auto it = inks_.find(key); it != inks_.end()) {
+        image.ink = it->second;
+    } else {
+        image.ink = Rect{0, 0, static_cast<float>(image.w), static_cast<float>(image.h)};
+    }
     return image;
 }
 
@@ -283,6 +313,11 @@ void StageRenderer::drawText(const DisplayObject& o) {
     if (o.wrap) {
         const Rect box{o.x - o.width / 2, o.y - o.height / 2, o.x + o.width / 2, o.y + o.height / 2};
         drawTextImage(image, box, align, true, o.rotation, o.color, o.alpha);
+    } else if (o.inkCentred) {
+        const float left = o.x - (image.ink.x1 + image.ink.x2) / 2;
+        const float top = o.y - (image.ink.y1 + image.ink.y2) / 2;
+        const Rect box{left, top, left + static_cast<float>(image.w), top + static_cast<float>(image.h)};
+        drawTextImage(image, box, TextAlign::Left, true, o.rotation, o.color, o.alpha);
     } else {
         const Rect box = anchoredBox(o, static_cast<float>(image.w), static_cast<float>(image.h));
         drawTextImage(image, box, align, false, o.rotation, o.color, o.alpha);

@@ -54,6 +54,7 @@ private:
     struct TextImage {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        Rect ink;  // the covered pixels within the texture
     };
     struct TextStyle {
         float fontSize = 20;
@@ -90,6 +91,7 @@ private:
     bool software_ = false;
     std::unordered_set<std::string> logged_;
     std::unordered_map<std::string, int> fitted_;  // shrunk sizes by text, style and box
+    std::unordered_map<std::string, Rect> inks_;   // ink of the text textures, by cache key
     std::string alertLanguage_;  // the stage's language while it is drawn
 };
 
