@@ -34,6 +34,8 @@ public:
 
     double random();                   // uniform in [0, 1)
     int randomInt(int lo, int hi);     // uniform, inclusive
+    // Starts the generator over from a new seed (every user of it is affected).
+    void reseed(std::uint64_t seed) { rng_.seed(seed); }
 
 private:
     DeviceInfo info_;

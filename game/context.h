@@ -10,7 +10,7 @@
 #include "engine/store_pages.h"
 #include "game/services_stubs.h"
 #include "services/ads/ads.h"
-#include "services/carousel/carousel_settings.h"
+#include "services/carousel/carousel.h"
 #include "services/news/news.h"
 
 namespace dv {
@@ -45,6 +45,8 @@ struct GameContext {
     // The ad engine and its settings record, when ads stay on.
     std::unique_ptr<AdEngine> ads;
     AdsConfigs adsConfigs;
+    // The carousel module, created during start-up while useCarousel holds.
+    std::unique_ptr<carousel::Carousel> carousel;
 
     // Installed by the start-up sequence.
     std::function<void(const std::string& version, const std::string& config)>

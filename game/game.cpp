@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/ads_wiring.h"
+#include "game/carousel_wiring.h"
 #include "game/cutscenes.h"
 #include "game/hover_help.h"
 #include "game/news_wiring.h"
@@ -75,6 +76,7 @@ void wireServices(Shell& shell, const Game::ServiceWiring& wiring) {
     if (c.useAds) wireAds(shell);
     // The modules plug in here (the backbone's SERVER_UPDATE_FUNC is
     // onServerConfigReceived); without them the calls in ServiceCalls do nothing.
+    if (c.useCarousel) wireCarousel(shell);
     wireNews(shell);
     // Tests' wiring comes last, so it can stand in for a module.
     if (wiring) wiring(shell);
