@@ -2,7 +2,7 @@
 #include "engine/platform.h"
 #include "services/carousel/carousel.h"
 #include "services/carousel/carousel_layout.h"
-#include "services/carousel/store_page.h"
+#include "engine/store_pages.h"
 
 namespace dv::carousel {
 
@@ -191,12 +191,11 @@ void Carousel::loadliteVersion(CarouselSettings& settings) { loadVersionGeneric(
 void Carousel::loadVersionGeneric(CarouselSettings& settings, bool lite) {
     const Slot* shown = slot(carousel_showcaseGameID);
     if (!shown) return;
-    const StoreLinks& links = lite ? shown->game.lite : shown->game.full;
+    const StoreIdentity& links = lite ? shown->game.lite : shown->game.full;
     const std::string market = effectiveMarket(platform_.device.info(), settings);
-    const std::string id = storeIdFor(market, links);
-    const std::optional<std::string> address = storePageAddress(market, links);
+    // A missing id, or one that is not a plain store id, reads as not in this store.
+    const std::optional<std::string> address = storeProductPage(market, links);
     if (!address) {
-        if (!id.empty()) log("store id '" + id + "' is not a plain store id; no page opened");
         showNotAvailable(settings);
         return;
     }

@@ -29,8 +29,8 @@ std::string attribute(const XmlElement& element, const std::string& name) {
     return it == element.attributes.end() ? std::string() : it->second;
 }
 
-StoreLinks readLinks(const XmlElement& link) {
-    StoreLinks links;
+StoreIdentity readLinks(const XmlElement& link) {
+    StoreIdentity links;
     for (const XmlElement& id : link.children) {
         if (id.name == "iOSAppId") links.iOSAppId = id.value;
         else if (id.name == "androidAppPackageName") links.androidAppPackageName = id.value;

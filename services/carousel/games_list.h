@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/store_pages.h"
 #include "services/carousel/carousel_settings.h"
 
 namespace dv {
@@ -17,14 +18,6 @@ struct XmlElement;
 
 namespace dv::carousel {
 
-// Store ids of one edition of a game.
-struct StoreLinks {
-    std::string iOSAppId;
-    std::string androidAppPackageName;
-    std::string nookAppEAN;
-    std::string windowsAppId;
-};
-
 struct CarouselGame {
     std::string title;        // in CAROUSEL_LANG, else English
     std::string description;
@@ -32,7 +25,7 @@ struct CarouselGame {
     std::string shortcode;
     bool hasBusiness = false;  // false: the entry names no business type
     bool trial = false;        // comes as a full and a lite edition
-    StoreLinks full, lite;
+    StoreIdentity full, lite;  // store ids of each edition
     // What the display layer loads: "carousel/<img>" for the built-in list, the
     // icon inside the package folder otherwise.
     std::string picture;

@@ -79,6 +79,7 @@ public:
     Stage& stage() { return *stage_; }
     EventLoop& loop() { return *loop_; }
     RecordingSystemServices& system() { return *system_; }
+    Settings& settings() { return *settings_; }
 
     std::filesystem::path saveFilePath() const;
     std::optional<std::string> readSaveFile() const;
