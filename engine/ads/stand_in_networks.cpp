@@ -163,8 +163,9 @@ private:
 };
 
 const std::vector<std::string>& knownNetworks() {
-    static const std::vector<std::string> names{"chartboost", "iads",     "revmob",
-                                                "admob",      "adbuddiz", "vungle"};
+    // In the order of the usual waterfall, so neighbours in it start at different games.
+    static const std::vector<std::string> names{"chartboost", "revmob", "admob",
+                                                "adbuddiz",   "vungle", "iads"};
     return names;
 }
 
