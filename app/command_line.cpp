@@ -47,6 +47,8 @@ CommandLine parseCommandLine(int argc, char** argv) {
         ->transform([](std::string s) { return upper(std::move(s)); });
     app.add_option("--market", o.market, "Target store (default: google)")
         ->transform(CLI::IsMember(kMarkets, CLI::ignore_case));
+    app.add_flag("--offline", o.offline,
+                 "Play without any network: no reports to the publisher, no downloads");
     app.add_flag("--demo", cl.demo, "Run the engine's demonstration scene instead of the game");
     app.add_flag("--hotspots", cl.hotspots, "Print the hotspots of every view and exit");
     app.add_option("--gallery", cl.galleryDir,

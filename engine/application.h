@@ -7,6 +7,7 @@
 namespace dv {
 
 struct Platform;
+class Settings;
 
 // A spot the player can act on right now, with a short name of the thing there.
 // The window's desktop help shows the name on hover and outlines the spot while
@@ -29,6 +30,9 @@ public:
     // that holds the point is the one a tap there reaches). Only read, never acted
     // on: asking changes nothing.
     virtual std::vector<HoverTarget> hoverTargets() const { return {}; }
+    // Why the settings cannot be used by this application, or "" when they can. The
+    // backends ask before anything is written, and refuse to start on a reason.
+    virtual std::string settingsProblem(const Settings&) const { return ""; }
 };
 
 }  // namespace dv

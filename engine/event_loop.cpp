@@ -1,6 +1,8 @@
 #include "engine/event_loop.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "engine/animator.h"
@@ -65,7 +67,9 @@ int EventLoop::runDue() {
     ran += runTimersDue(now);
     if (!pollersBusy_) {
         pollersBusy_ = true;
-        for (auto& p : pollers_) p();
+        bool pending = false;
+        for (auto& p : pollers_) pending = p() || pending;
+        pollersPending_ = pending;
         pollersBusy_ = false;
     }
     return ran;
@@ -103,15 +107,23 @@ int EventLoop::drainNow() {
 
 void EventLoop::advance(VirtualClock& clock, std::int64_t ms) {
     const std::int64_t target = clock.nowMs() + std::max<std::int64_t>(0, ms);
-    drainNow();
+    settleTransfers();
     for (;;) {
         const std::int64_t next = nextDueMs();
         if (next < 0 || next > target || next <= clock.nowMs()) break;
         clock.set(next);
-        drainNow();
+        settleTransfers();
     }
     clock.set(target);
+    settleTransfers();
+}
+
+void EventLoop::settleTransfers() {
     drainNow();
+    while (pollersPending_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        drainNow();
+    }
 }
 
 }  // namespace dv

@@ -53,8 +53,14 @@ public:
     int drainNow();
 
     // Virtual time only: moves `clock` forward by ms, stopping at every due moment
-    // on the way so timers and animation completions fire in time order.
+    // on the way so timers and animation completions fire in time order. Before the
+    // clock moves on, every network transfer started so far is waited for in real
+    // time (see settleTransfers), so a run on a virtual clock gives the same result
+    // whatever the network's speed.
     void advance(VirtualClock& clock, std::int64_t ms);
+    // Runs what is due now, then keeps turning in real time until no poller reports
+    // outstanding work. Transfers end by their own time-outs, which bound the wait.
+    void settleTransfers();
 
 private:
     int runPosted();
@@ -71,6 +77,7 @@ private:
     std::vector<std::function<void()>> posted_;
     std::vector<Poller> pollers_;
     bool pollersBusy_ = false;
+    bool pollersPending_ = false;  // some poller had work left at its last call
     std::uint64_t nextSeq_ = 1;
     Animator* animator_;
 };

@@ -66,7 +66,9 @@ void applyLocaleTag(DeviceInfo& info, const std::string& tag) {
                                             : std::string(language) + "-" + script;
     info.interfaceLanguage = full;
     info.localeLanguage = full;
-    if (!region.empty()) info.localeCountry = region;
+    // A tag without a region says nothing about the country: it becomes unknown rather
+    // than keeping a default that the player never chose.
+    info.localeCountry = region;
 }
 
 }  // namespace dv

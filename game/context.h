@@ -11,6 +11,7 @@
 #include "game/services_stubs.h"
 #include "services/ads/ads.h"
 #include "services/carousel/carousel.h"
+#include "services/backbone/backbone.h"
 #include "services/news/news.h"
 
 namespace dv {
@@ -47,6 +48,11 @@ struct GameContext {
     AdsConfigs adsConfigs;
     // The carousel module, created during start-up while useCarousel holds.
     std::unique_ptr<carousel::Carousel> carousel;
+
+    // Call home, the server configuration and content packages (set during start-up
+    // while useBackbone holds); backboneInfo is the module's own settings record.
+    std::unique_ptr<backbone::Backbone> backbone;
+    backbone::BackboneInfo* backboneInfo = nullptr;
 
     // Installed by the start-up sequence.
     std::function<void(const std::string& version, const std::string& config)>

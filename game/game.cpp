@@ -5,6 +5,7 @@
 
 #include "game/ads_wiring.h"
 #include "game/carousel_wiring.h"
+#include "game/backbone_wiring.h"
 #include "game/cutscenes.h"
 #include "game/hover_help.h"
 #include "game/news_wiring.h"
@@ -73,9 +74,8 @@ namespace {
 void wireServices(Shell& shell, const Game::ServiceWiring& wiring) {
     GameContext& c = shell.context;
     applySwitchOffRules(c);
+    wireBackbone(shell);
     if (c.useAds) wireAds(shell);
-    // The modules plug in here (the backbone's SERVER_UPDATE_FUNC is
-    // onServerConfigReceived); without them the calls in ServiceCalls do nothing.
     if (c.useCarousel) wireCarousel(shell);
     wireNews(shell);
     // Tests' wiring comes last, so it can stand in for a module.
@@ -221,8 +221,10 @@ void Game::start(Platform& platform) {
     loadGame(shell);
 
     // 7. A stored server configuration is validated and applied again.
-    if (c.serverConfigVersion != 0)
+    if (c.serverConfigVersion != 0) {
+        if (c.backboneInfo) c.backboneInfo->CURRENT_SERVER_CONFIGS = std::to_string(c.serverConfigVersion);
         c.processServerConfigurations(std::to_string(c.serverConfigVersion), c.serverConfigContent);
+    }
 
     // 8. Ads start a little later.
     if (c.useAds) platform.loop.after(6000, [&shell] { shell.context.services.startAdEngine(); });
@@ -240,6 +242,11 @@ void Game::start(Platform& platform) {
 
     // 12. The first composition and the intro.
     shell.startDisplay();
+}
+
+std::string Game::settingsProblem(const Settings& settings) const {
+    std::string error;
+    return backbone::readBackboneSettings(settings, &error) ? "" : error;
 }
 
 std::string Game::describeState() const {

@@ -26,6 +26,8 @@ public:
     std::string describeState() const override;
     // The spots a tap would reach now, for the window's hover captions and outlines.
     std::vector<HoverTarget> hoverTargets() const override;
+    // The backbone's server.* settings must be well-formed.
+    std::string settingsProblem(const Settings& settings) const override;
 
     // The running shell, or nullptr before start().
     Shell* shell() { return shell_.get(); }

@@ -80,17 +80,17 @@ TEST(LocaleTag, SplitsLanguageScriptAndRegion) {
         const char* country;
     };
     const Case cases[] = {
-        {"en", "en", "US"},                 // no region: the country stays
+        {"en", "en", ""},                   // no region: the country is unknown
         {"de_DE.UTF-8", "de", "DE"},
         {"fr_CA", "fr", "CA"},
-        {"fil", "fil", "US"},
+        {"fil", "fil", ""},
         {"fil_PH", "fil", "PH"},
-        {"zh-Hant", "zh-Hant", "US"},
+        {"zh-Hant", "zh-Hant", ""},
         {"zh-Hans-CN", "zh-Hans", "CN"},
         {"zh_TW", "zh-Hant", "TW"},         // the region implies the script
         {"zh_HK.UTF-8", "zh-Hant", "HK"},
         {"zh_CN", "zh-Hans", "CN"},
-        {"zh", "zh", "US"},
+        {"zh", "zh", ""},
         {"pt-br", "pt", "BR"},
         {"sr_RS@latin", "sr", "RS"},
         {"es-419", "es", "419"},

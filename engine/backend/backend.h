@@ -23,6 +23,7 @@ struct BackendOptions {
     std::string market;   // target store; empty: the settings' build.market, else "google"
     std::filesystem::path scriptPath;    // empty: none; "-" reads standard input
     bool headless = false;
+    bool offline = false;  // no call home and no downloads, whatever the settings say
 };
 
 // Both build every platform object, start the application and run it. They return

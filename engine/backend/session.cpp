@@ -66,6 +66,13 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
     const Logger probe;
     auto settings = loadSettings(options, probe, error);
     if (!settings) return nullptr;
+    if (options.offline) settings->set("server.call_home", "false");
+    if (config.checkSettings) {
+        if (std::string why = config.checkSettings(*settings); !why.empty()) {
+            *error = why;
+            return nullptr;
+        }
+    }
 
     const fs::path documents =
         options.documentsDir.empty() ? Files::defaultDocumentsDir() : options.documentsDir;

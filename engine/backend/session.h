@@ -25,6 +25,8 @@ public:
         // Defaults that differ between the backends.
         std::uint64_t defaultSeed = 1;
         bool languageFromEnvironment = false;
+        // The application's verdict on the settings; a reason stops the opening.
+        std::function<std::string(const Settings&)> checkSettings;
     };
 
     // nullptr with *error set when a directory or the settings cannot be used, or

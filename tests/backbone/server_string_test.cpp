@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "backbone/recipes.h"
+#include "support/backbone_recipes.h"
 #include "services/backbone/keys.h"
 #include "services/backbone/server_string.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "backbone/recipes.h"
+#include "support/backbone_recipes.h"
 #include "services/backbone/backbone_settings.h"
 
 namespace dv::backbone {

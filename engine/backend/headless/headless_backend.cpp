@@ -87,7 +87,7 @@ public:
     // Runs whatever is due at the current moment.
     void settle() {
         session_.syncDeviceClock();
-        session_.loop().drainNow();
+        session_.loop().settleTransfers();
     }
 
 private:
@@ -163,7 +163,8 @@ int runHeadless(Application& app, const BackendOptions& given) {
             return std::make_unique<RecordingSystemServices>();
         },
         /*defaultSeed=*/1,
-        /*languageFromEnvironment=*/false};
+        /*languageFromEnvironment=*/false,
+        [&app](const Settings& s) { return app.settingsProblem(s); }};
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
         std::cerr << "dustvale: " << error << std::endl;

@@ -57,7 +57,8 @@ std::unique_ptr<PictureRun> PictureRun::start(Application& app, BackendOptions o
             return std::make_unique<RecordingSystemServices>();
         },
         /*defaultSeed=*/1,
-        /*languageFromEnvironment=*/false};
+        /*languageFromEnvironment=*/false,
+        [&app](const Settings& s) { return app.settingsProblem(s); }};
     impl->session = Session::open(options, std::move(config), error);
     if (!impl->session) return nullptr;
     impl->shots =

@@ -249,7 +249,8 @@ int runWindow(Application& app, const BackendOptions& options) {
             return std::make_unique<DesktopSystemServices>(&log);
         },
         /*defaultSeed=*/std::random_device{}(),
-        /*languageFromEnvironment=*/true};
+        /*languageFromEnvironment=*/true,
+        [&app](const Settings& s) { return app.settingsProblem(s); }};
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
         std::cerr << "dustvale: " << error << std::endl;

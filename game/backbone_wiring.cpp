@@ -1,0 +1,49 @@
+#include "game/backbone_wiring.h"
+
+#include "game/game.h"
+#include "game/shell.h"
+#include "services/backbone/backbone.h"
+
+namespace dv {
+
+void wireBackbone(Shell& shell) {
+    GameContext& c = shell.context;
+    if (!c.useBackbone) return;
+    std::string error;
+    auto settings = backbone::readBackboneSettings(shell.platform.settings, &error);
+    if (!settings) {
+        // The program refuses such settings before it starts; anything embedding the
+        // game gets the same reason in the log and a game without the backbone.
+        shell.log("BACKBONE: " + error + "; the backbone stays off.");
+        c.useBackbone = false;
+        return;
+    }
+    c.backbone = std::make_unique<backbone::Backbone>(shell.platform, *settings);
+    backbone::Backbone& module = *c.backbone;
+    c.backboneInfo = &module.backboneDefautls;
+    backbone::BackboneInfo& info = *c.backboneInfo;
+    info.CALL_HOME_TOKEN = c.SHORTCODE;
+    info.GAME_SELECTED_LANG = shell.currentLanguage;
+    info.CALL_HOME_VERSION = std::to_string(c.GAMEVERSION);
+    info.ENABLED = settings->callHome;
+    info.GAME_BUSINESS_MODEL = c.edition;
+    info.MARKET = c.market;
+    info.CURRENT_SERVER_CONFIGS = std::to_string(c.serverConfigVersion);
+    info.SERVER_UPDATE_FUNC = [&shell](const std::string& version, const std::string& config) {
+        onServerConfigReceived(shell, version, config);
+    };
+
+    c.services.callHome = [&module, &info](const std::string& primary,
+                                           const std::string& secondary) {
+        module.callHome(info, primary, secondary);
+    };
+    c.services.callHomeInitial = [&module, &info](const std::string& secondary) {
+        module.callHomeInitial(info, secondary);
+    };
+    c.processServerConfigurations = [&shell](const std::string& version,
+                                             const std::string& config) {
+        processServerConfigurations(shell, version, config);
+    };
+}
+
+}  // namespace dv

@@ -1,0 +1,18 @@
+#pragma once
+// The backbone's place in the start-up: its settings record filled from the
+// context, its calls installed, and the server configuration applied through it.
+#include <string>
+
+namespace dv {
+
+class Shell;
+
+void wireBackbone(Shell& shell);
+
+// Applies a configuration string: validated by the backbone, stored and saved, then
+// handed to the news, the ad engine and the carousel, whose packages are fetched
+// when they are not on the device yet.
+void processServerConfigurations(Shell& shell, const std::string& versionText,
+                                 const std::string& config);
+
+}  // namespace dv

@@ -1,0 +1,117 @@
+// Applying a configuration string from the publisher's server.
+#include <charconv>
+
+#include "game/backbone_wiring.h"
+#include "game/game.h"
+#include "game/shell.h"
+#include "services/backbone/backbone.h"
+
+namespace dv {
+
+namespace {
+
+constexpr std::int64_t kCarouselFetchDelayMs = 15000;
+
+const std::string* find(const backbone::ServerRecord& r, const std::string& key) {
+    const auto it = r.find(key);
+    return it == r.end() ? nullptr : &it->second;
+}
+
+// The record's numbers passed validation, so they read; a value too long for 64 bits
+// was refused there already by its range.
+std::int64_t number(const std::string& text) {
+    std::int64_t v = 0;
+    std::from_chars(text.data(), text.data() + text.size(), v);
+    return v;
+}
+
+void applyNews(Shell& shell, const backbone::ServerRecord& r) {
+    GameContext& c = shell.context;
+    if (const std::string* id = find(r, "NEWSLIST_ID")) {
+        if (c.backbone->validateNewsOrCarouselContents(*id)) {
+            shell.log("SERVER CONFIG: I already have the news (" + *id + ").");
+            c.newsSettings.NEWSLIST_ID = *id;
+        } else {
+            c.backbone->getNewsOrCarouselContents(
+                *c.backboneInfo, *id, *find(r, "NEWSLIST_ID_KEY"),
+                [&shell](const std::string& got) {
+                    GameContext& ctx = shell.context;
+                    shell.log("SERVER CONFIG: NEW News loaded! (" + got + ").");
+                    ctx.newsSettings.NEWSLIST_ID = got;
+                    ctx.newsNextIndex = -1;
+                    ctx.newsLastDisplayDate = "1";
+                },
+                [&shell](const std::string& message, const std::string& failed) {
+                    shell.log("SERVER CONFIG: Failed to get a new news (" + failed + ") : " +
+                              message);
+                });
+        }
+    }
+    if (const std::string* delta = find(r, "NEWSLIST_SEC_DELTA"))
+        c.newsSettings.newsSecondsInBetween = number(*delta);
+}
+
+void applyAds(AdEngine& ads, const backbone::ServerRecord& r) {
+    // The values passed validation, so they are within the engine's ranges.
+    const std::string* initial = find(r, "AD_FREQUENCY_INITIAL");
+    const std::string* ongoing = find(r, "AD_FREQUENCY_ONGOING");
+    if (initial && ongoing)
+        ads.reconfigAdsTimerDelays(static_cast<double>(number(*initial)),
+                                   static_cast<double>(number(*ongoing)));
+    if (const std::string* list = find(r, "AD_NETWORK_PRILIST")) ads.reconfigAdsNetworkPriority(*list);
+    if (const std::string* news = find(r, "AD_FREQUENCY_NEWS"))
+        ads.reconfigAdsNewsFrequency(static_cast<int>(number(*news)));
+}
+
+void fetchCarousel(Shell& shell, const std::string& id, const std::string& key) {
+    GameContext& c = shell.context;
+    c.backbone->getNewsOrCarouselContents(
+        *c.backboneInfo, id, key,
+        [&shell](const std::string& got) {
+            shell.log("SERVER CONFIG: NEW Carousel loaded! (" + got + ").");
+            shell.context.carouselSettings.CAROUSEL_ID = got;
+        },
+        [&shell](const std::string& message, const std::string& failed) {
+            shell.log("SERVER CONFIG: Failed to get a new carousel (" + failed + ") : " + message);
+        });
+}
+
+void applyCarousel(Shell& shell, const backbone::ServerRecord& r) {
+    GameContext& c = shell.context;
+    const std::string* id = find(r, "CAROUSEL_ID");
+    if (!id) return;
+    if (c.backbone->validateNewsOrCarouselContents(*id)) {
+        shell.log("SERVER CONFIG: I already have the caoursel (" + *id + ").");
+        c.carouselSettings.CAROUSEL_ID = *id;
+        return;
+    }
+    shell.platform.loop.after(kCarouselFetchDelayMs,
+                              [&shell, id = *id, key = *find(r, "CAROUSEL_ID_KEY")] {
+                                  fetchCarousel(shell, id, key);
+                              });
+}
+
+}  // namespace
+
+void processServerConfigurations(Shell& shell, const std::string& versionText,
+                                 const std::string& config) {
+    GameContext& c = shell.context;
+    if (!c.useBackbone || !c.backbone) return;
+    shell.log("SERVER CONFIG: Processing server configs.");
+    const auto record = c.backbone->parseAndValidateServerData(config, *c.backboneInfo);
+    if (!record) {
+        shell.log("SERVER CONFIG: I could not validate the server configs. Not keeping them.");
+        return;
+    }
+    shell.log("SERVER CONFIG: Config #" + record->at("NEW_SERVER_CONFIG") +
+              " is validated and CORE configs are within expected thresholds!");
+    c.serverConfigVersion = number(versionText);
+    c.serverConfigContent = config;
+    c.backboneInfo->CURRENT_SERVER_CONFIGS = std::to_string(c.serverConfigVersion);
+    if (c.useNews) applyNews(shell, *record);
+    if (c.useAds && c.ads) applyAds(*c.ads, *record);
+    if (c.useCarousel) applyCarousel(shell, *record);
+    saveGame(shell);
+}
+
+}  // namespace dv

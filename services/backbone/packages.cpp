@@ -1,0 +1,208 @@
+// Content packages: download, proof by data key, unpacking into a folder named after
+// the package, validation and removal.
+#include <system_error>
+
+#include "engine/backup_exclusion.h"
+#include "engine/zip_extractor.h"
+#include "services/backbone/backbone.h"
+#include "services/backbone/keys.h"
+#include "services/backbone/package_index.h"
+
+namespace dv::backbone {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDefaultCarousel = "defaultcarousel";
+
+std::string seconds(std::int64_t ms) {
+    std::string s = std::to_string(ms / 1000.0);
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+// Unpacking happens here first; only a valid package is moved into place.
+fs::path unpackingFolder(const fs::path& storage, const std::string& id) {
+    return storage / (".unpacking-" + id);
+}
+
+bool allInside(const std::vector<std::string>& files, const std::string& id) {
+    for (const std::string& f : files)
+        if (f.rfind(id + "/", 0) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+fs::path Backbone::getFileDirectory(const BackboneInfo* info) {
+    if (!storage_) {
+        const bool apple = (info && info->MARKET == "apple") || platform_.device.info().market == "apple";
+        storage_ = apple ? platform_.files.cachesDir() : platform_.files.documentsDir();
+    }
+    return *storage_;
+}
+
+std::string Backbone::archiveName(const std::string& id) const {
+    return id == kDefaultCarousel ? "defaultcarousel.zip" : "server_" + id + ".zip";
+}
+
+void Backbone::getNewsOrCarouselContents(BackboneInfo& info, const std::string& id,
+                                         const std::string& key, Success onSuccess,
+                                         Failure onFailure) {
+    initiateBackboneLibsAndConfigs(info);
+    log("BACKBONE: Downloading " + id + " from server...");
+    const std::int64_t started = platform_.loop.nowMs();
+    const fs::path file = getFileDirectory(&info) / ("server_" + id + ".zip");
+    if (!isPackageId(id)) {
+        // An id that is not a plain name must never become part of a path or address.
+        onFailure("I cannot open the zip file - path failed.", id);
+        return;
+    }
+    if (!serverUsable_ || !settings_.callHome) {
+        log(std::string("BACKBONE: Not downloading ") + id +
+            (settings_.callHome ? ": the server address is refused." : ": the game is offline."));
+        deleteZipAndContents(id);
+        onFailure("I cannot open the zip file - file OPEN failed.", id);
+        return;
+    }
+    platform_.http.download(
+        settings_.baseUrl + "zippackages/" + id + ".zip", file,
+        [this, &info, id, key, started, onSuccess, onFailure](const HttpResponse&) {
+            fetched(info, id, key, started, onSuccess, onFailure);
+        });
+}
+
+void Backbone::fetched(BackboneInfo& info, const std::string& id, const std::string& key,
+                       std::int64_t startedMs, Success onSuccess, Failure onFailure) {
+    const Failure fail = [this, onFailure](const std::string& message, const std::string& pid) {
+        deleteZipAndContents(pid);
+        onFailure(message, pid);
+    };
+    const std::string name = "server_" + id + ".zip";
+    const fs::path file = getFileDirectory(&info) / name;
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
+    if (ec || !fs::is_regular_file(file, ec)) return fail("I cannot open the zip file - file OPEN failed.", id);
+    if (size > settings_.maxPackageBytes) {
+        log("BACKBONE: " + name + " is larger than the " + std::to_string(settings_.maxPackageBytes) +
+            " bytes a package may have.");
+        return fail("I cannot read the zip file.", id);
+    }
+    const auto bytes = Files::read(file);
+    if (!bytes) return fail("I cannot read the zip file.", id);
+    if (info.MARKET == "apple") {
+        const BackupAnswer mark = excludeFromBackup(file);
+        log((mark.ok ? "BACKBONE: Successfully stopped iCloud sync for: "
+                     : "BACKBONE: *ERROR* -> Unable to stop iCloud sync for: ") +
+            name + ", msg: " + mark.message);
+    }
+    if (!isValidDataFileKey(*bytes, key, settings_.dataKey, platform_.log))
+        return fail("invalid data key provided.", id);
+    log("BACKBONE: It took approx " + seconds(platform_.loop.nowMs() - startedMs) +
+        " seconds to download " + id);
+    uncompressLocalContent(info, id, onSuccess, fail);
+}
+
+void Backbone::uncompressLocalContent(BackboneInfo& info, const std::string& id,
+                                      Success onSuccess, Failure onFailure) {
+    initiateBackboneLibsAndConfigs(info);
+    if (windowsPhone_) return unpackThroughHost(id, std::move(onSuccess), std::move(onFailure));
+    unpackHere(info, id, std::move(onSuccess), std::move(onFailure));
+}
+
+void Backbone::unpackHere(BackboneInfo& info, const std::string& id, Success onSuccess,
+                          Failure onFailure) {
+    const fs::path storage = getFileDirectory(&info);
+    const fs::path source = id == kDefaultCarousel ? defaultCarousel_ : storage / ("server_" + id + ".zip");
+    const fs::path temp = unpackingFolder(storage, id);
+    Files::remove(temp);
+    extractZip(platform_.loop, source, temp, settings_.maxUnpackedBytes(),
+               [this, &info, id, storage, temp, onSuccess, onFailure](const ZipResult& result) {
+                   const auto failWith = [&](const std::string& message) {
+                       Files::remove(temp);
+                       onFailure(message, id);
+                   };
+                   if (!result.ok || !allInside(result.files, id)) {
+                       if (!result.error.empty()) log("BACKBONE: " + id + ": " + result.error);
+                       return failWith("Unzip failed.");
+                   }
+                   if (const auto problem = packageProblem(temp / id)) {
+                       log("BACKBONE: " + id + ": " + *problem);
+                       return failWith("the file was unzippped but the content was invalid.");
+                   }
+                   Files::remove(storage / id);
+                   if (!Files::rename(temp / id, storage / id)) return failWith("Unzip failed.");
+                   Files::remove(temp);
+                   unpacked(info, id, result.files, onSuccess);
+               });
+}
+
+void Backbone::unpacked(BackboneInfo& info, const std::string& id,
+                        const std::vector<std::string>& files, Success onSuccess) {
+    onSuccess(id);
+    const fs::path storage = getFileDirectory(&info);
+    if (info.MARKET == "apple") {
+        const BackupAnswer mark = backupExclusion(storage / id);
+        log("BACKBONE: (" + id + ") sync to iCloud status: " + (mark.ok ? "true" : "false") + " " +
+            mark.message);
+        for (const std::string& f : files) excludeFromBackup(storage / f);
+    }
+    platform_.loop.after(100, [this, id] { deleteZipFileOnly(id); });
+}
+
+void Backbone::unpackThroughHost(const std::string& id, Success onSuccess, Failure onFailure) {
+    const fs::path storage = getFileDirectory(nullptr);
+    std::string archive = "server_" + id + ".zip";
+    if (id == kDefaultCarousel) {
+        archive = "defaultcarousel.zip";
+        Files::remove(storage / archive);
+        if (!Files::rename(defaultCarousel_, storage / archive)) {
+            // Resources may live on a read-only volume: a copy serves as well.
+            std::error_code ec;
+            fs::copy_file(defaultCarousel_, storage / archive, ec);
+        }
+    }
+    const std::string event = "unZipProgressEvent" + id;
+    host_->listen(event, [this, id, event, onSuccess, onFailure](const HostFields& fields) {
+        host_->unlisten(event);
+        const auto progress = fields.find("progress");
+        const bool failed = progress != fields.end() && progress->second == "error";
+        const bool ok = !failed && validateXMLandImagesPresentForNewsOrCarousel(id);
+        if (ok) onSuccess(id);
+        if (ok || id == kDefaultCarousel)
+            platform_.loop.after(100, [this, id] { deleteZipFileOnly(id); });
+        if (failed) onFailure("Unzip failed.", id);
+        else if (!ok) onFailure("the file was unzippped but the content was invalid.", id);
+    });
+    host_->raise("Native_UnZipfile", {{"zipFile", archive}, {"onCompletedEvent", event}});
+}
+
+bool Backbone::validateNewsOrCarouselContents(const std::string& id) {
+    return validateXMLandImagesPresentForNewsOrCarousel(id);
+}
+
+bool Backbone::validateXMLandImagesPresentForNewsOrCarousel(const std::string& id) {
+    if (!isPackageId(id)) return false;
+    return !packageProblem(getFileDirectory(nullptr) / id).has_value();
+}
+
+void Backbone::deleteZipFileOnly(const std::string& id) {
+    if (!isPackageId(id)) return;
+    Files::remove(getFileDirectory(nullptr) / archiveName(id));
+}
+
+void Backbone::deleteZipAndContents(const std::string& id) {
+    if (!isPackageId(id)) return;
+    deleteZipFileOnly(id);
+    const fs::path storage = getFileDirectory(nullptr);
+    if (windowsPhone_) {
+        host_->raise("Native_DeleteFolder", {{"folder", id}});
+        return;
+    }
+    Files::remove(storage / id);
+    Files::remove(unpackingFolder(storage, id));
+}
+
+}  // namespace dv::backbone

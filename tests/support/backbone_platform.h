@@ -1,0 +1,78 @@
+#pragma once
+// A platform for the backbone alone: virtual clock, a temporary documents folder, a
+// device with known values, and either a recording HTTP client or libcurl.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/backbone_recipes.h"
+#include "engine/alerts.h"
+#include "engine/animator.h"
+#include "engine/platform.h"
+#include "engine/recording_audio.h"
+#include "services/backbone/backbone.h"
+#include "support/temp_dir.h"
+
+namespace dv::test {
+
+// Keeps every request; answers a post with `postAnswer` on a later turn.
+class RecordingHttp final : public HttpClient {
+public:
+    explicit RecordingHttp(EventLoop& loop) : loop_(loop) {}
+    struct Sent {
+        std::string url;
+        std::vector<std::string> headers;
+        std::string body;
+    };
+    void post(const std::string& url, const std::vector<std::string>& headers,
+              const std::string& body, Done done) override {
+        posts.push_back({url, headers, body});
+        loop_.post([done, answer = postAnswer] { done(answer); });
+    }
+    void download(const std::string& url, const std::filesystem::path&, Done done) override {
+        downloads.push_back(url);
+        loop_.post([done] { done(HttpResponse{false, 404, "", "HTTP status 404"}); });
+    }
+    std::size_t pending() const override { return 0; }
+
+    HttpResponse postAnswer{true, 200, "", ""};
+    std::vector<Sent> posts;
+    std::vector<std::string> downloads;
+
+private:
+    EventLoop& loop_;
+};
+
+class BackbonePlatform {
+public:
+    explicit BackbonePlatform(bool realNetwork = false);
+
+    // A backbone on this platform with the test recipes, talking to baseUrl.
+    std::unique_ptr<backbone::Backbone> makeBackbone(const std::string& baseUrl);
+    backbone::BackboneSettings settings(const std::string& baseUrl) const;
+
+    void run() { loop.settleTransfers(); }
+    void wait(std::int64_t ms) { loop.advance(clock, ms); }
+    bool logged(const std::string& line) const;
+    std::vector<std::string> storageEntries() const;  // names in the documents folder
+
+    TempDir dir;
+    std::vector<std::string> lines;
+    VirtualClock clock;
+    EventLoop loop{clock};
+    Stage stage;
+    Animator animator{stage};
+    Alerts alerts{loop};
+    RecordingAudio audio{loop, dir.path()};
+    Device device;
+    Files files{dir / "resources", dir / "documents", dir / "caches"};
+    RecordingHttp* recording = nullptr;  // set when the network is not real (before http)
+    std::unique_ptr<HttpClient> http;
+    RecordingSystemServices system;
+    Settings settingsFile;
+    Logger log{[this](std::string_view l) { lines.emplace_back(l); }};
+    Platform platform{loop, stage, alerts, audio, device, files, *http, system, settingsFile, log};
+};
+
+}  // namespace dv::test
