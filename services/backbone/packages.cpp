@@ -118,25 +118,29 @@ void Backbone::unpackHere(BackboneInfo& info, const std::string& id, Success onS
     const fs::path source = id == kDefaultCarousel ? defaultCarousel_ : storage / ("server_" + id + ".zip");
     const fs::path temp = unpackingFolder(storage, id);
     Files::remove(temp);
-    extractZip(platform_.loop, source, temp, settings_.maxUnpackedBytes(),
-               [this, &info, id, storage, temp, onSuccess, onFailure](const ZipResult& result) {
-                   const auto failWith = [&](const std::string& message) {
-                       Files::remove(temp);
-                       onFailure(message, id);
-                   };
-                   if (!result.ok || !allInside(result.files, id)) {
-                       if (!result.error.empty()) log("BACKBONE: " + id + ": " + result.error);
-                       return failWith("Unzip failed.");
-                   }
-                   if (const auto problem = packageProblem(temp / id)) {
-                       log("BACKBONE: " + id + ": " + *problem);
-                       return failWith("the file was unzippped but the content was invalid.");
-                   }
-                   Files::remove(storage / id);
-                   if (!Files::rename(temp / id, storage / id)) return failWith("Unzip failed.");
-                   Files::remove(temp);
-                   unpacked(info, id, result.files, onSuccess);
-               });
+    ZipLimits limits;
+    limits.maxTotalBytes = settings_.maxUnpackedBytes();
+    extractZip(
+        platform_.loop, source, temp,
+        [this, &info, id, storage, temp, onSuccess, onFailure](const ZipResult& result) {
+            const auto failWith = [&](const std::string& message) {
+                Files::remove(temp);
+                onFailure(message, id);
+            };
+            if (!result.ok || !allInside(result.files, id)) {
+                if (!result.error.empty()) log("BACKBONE: " + id + ": " + result.error);
+                return failWith("Unzip failed.");
+            }
+            if (const auto problem = packageProblem(temp / id)) {
+                log("BACKBONE: " + id + ": " + *problem);
+                return failWith("the file was unzippped but the content was invalid.");
+            }
+            Files::remove(storage / id);
+            if (!Files::rename(temp / id, storage / id)) return failWith("Unzip failed.");
+            Files::remove(temp);
+            unpacked(info, id, result.files, onSuccess);
+        },
+        limits);
 }
 
 void Backbone::unpacked(BackboneInfo& info, const std::string& id,
