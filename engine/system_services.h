@@ -16,6 +16,8 @@ public:
     virtual void composeSms(const std::string& body) = 0;
     virtual void showRatePage(const std::string& storeUrl) = 0;
     virtual void showProductPage(const std::string& storeUrl) = 0;
+    // False where composeSms can only leave the text on the clipboard.
+    virtual bool hasSmsComposer() const { return true; }
 };
 
 class RecordingSystemServices final : public SystemServices {
@@ -28,7 +30,9 @@ public:
     void composeSms(const std::string& body) override { requests.push_back("sms " + body); }
     void showRatePage(const std::string& u) override { requests.push_back("rate " + u); }
     void showProductPage(const std::string& u) override { requests.push_back("product " + u); }
+    bool hasSmsComposer() const override { return smsComposer; }
     std::vector<std::string> requests;
+    bool smsComposer = true;
 };
 
 }  // namespace dv

@@ -33,7 +33,7 @@ void resetCarousel(Shell& shell) {
     s.SHOWCASE_ENDOFGAME_BUTTON1_ID = 1025;
     s.SHOWCASE_ENDOFGAME_BUTTON1_FUNC = [&shell] { shell.context.services.rateApp(); };
     s.SHOWCASE_ENDOFGAME_BUTTON2_ID = 1032;
-    s.SHOWCASE_ENDOFGAME_BUTTON2_FUNC = [&shell] { shell.context.services.shareApp(); };
+    s.SHOWCASE_ENDOFGAME_BUTTON2_FUNC = [&shell] { shell.context.services.shareOnFacebook(); };
     if (!c.carousel) return;
     carousel::CarouselStrings& strings = c.carousel->CAROUSEL_STRINGS;
     strings.SHOWCASE_ENDOFGAME_TITLE_STRING = shell.getMessage(s.SHOWCASE_ENDOFGAME_TITLE_ID);

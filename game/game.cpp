@@ -11,6 +11,7 @@
 #include "game/news_wiring.h"
 #include "game/save_file.h"
 #include "game/screen_objects.h"
+#include "game/sharing.h"
 #include "game/shell.h"
 #include "game/touch.h"
 
@@ -74,6 +75,8 @@ namespace {
 void wireServices(Shell& shell, const Game::ServiceWiring& wiring) {
     GameContext& c = shell.context;
     applySwitchOffRules(c);
+    // Sharing first: the carousel's end-of-game buttons rate and share.
+    wireSharing(shell);
     wireBackbone(shell);
     if (c.useAds) wireAds(shell);
     if (c.useCarousel) wireCarousel(shell);

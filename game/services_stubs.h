@@ -46,6 +46,7 @@ struct ServiceCalls {
 
     // sharing and store pages
     std::function<void()> shareApp = [] {};
+    std::function<void()> shareOnFacebook = [] {};
     std::function<void()> rateApp = [] {};
     std::function<void()> showNextPartStorePage = [] {};
 };

@@ -24,8 +24,6 @@ TEST(DesktopCommands, ArgumentVectors) {
                     "/x/shot.jpg"}));
     EXPECT_EQ(DesktopSystemServices::mailCommand("Hi", "B", ""),
               (Argv{"xdg-email", "--utf8", "--subject", "Hi", "--body", "B"}));
-    EXPECT_EQ(DesktopSystemServices::smsUrl("Play a b&c=\xc3\xbc!"),
-              "sms:?body=Play%20a%20b%26c%3D%C3%BC%21");
 }
 
 // Puts fake xdg-open / xdg-email first on PATH; each writes its arguments, one a line.
@@ -85,10 +83,14 @@ TEST_F(FakeDesktop, OnlyWebAddressesAreOpened) {
     EXPECT_EQ(argsOf(desktop, "xdg-open"), "HTTPS://store.example.test/app\n");
 }
 
-TEST_F(FakeDesktop, SmsOpensAnSmsAddress) {
-    DesktopSystemServices desktop{&log};
-    desktop.composeSms("Try Dustvale");
-    EXPECT_EQ(argsOf(desktop, "xdg-open"), "sms:?body=Try%20Dustvale\n");
+TEST_F(FakeDesktop, SmsLeavesTheTextOnTheClipboardAndStartsNothing) {
+    std::string clipboard;
+    DesktopSystemServices desktop{&log, [&](const std::string& text) { clipboard = text; }};
+    EXPECT_FALSE(desktop.hasSmsComposer());
+    desktop.composeSms("Try Dustvale & more");
+    EXPECT_EQ(clipboard, "Try Dustvale & more");
+    EXPECT_EQ(desktop.reap(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "xdg-open.args"));
 }
 
 TEST(DesktopServices, MissingToolIsLoggedNotFatal) {

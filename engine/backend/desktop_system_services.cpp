@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/encoding.h"
-
 extern char** environ;
 
 namespace dv {
@@ -32,7 +30,8 @@ bool isWebAddress(const std::string& url) {
 
 }  // namespace
 
-DesktopSystemServices::DesktopSystemServices(const Logger* log) : log_(log) {}
+DesktopSystemServices::DesktopSystemServices(const Logger* log, Clipboard clipboard)
+    : log_(log), clipboard_(std::move(clipboard)) {}
 
 DesktopSystemServices::~DesktopSystemServices() { reap(); }
 
@@ -49,10 +48,6 @@ std::vector<std::string> DesktopSystemServices::mailCommand(const std::string& s
         argv.push_back(attachmentPath);
     }
     return argv;
-}
-
-std::string DesktopSystemServices::smsUrl(const std::string& body) {
-    return "sms:?body=" + percentEncode(body);
 }
 
 bool DesktopSystemServices::spawn(const std::vector<std::string>& args) {
@@ -94,7 +89,7 @@ void DesktopSystemServices::composeMail(const std::string& subject, const std::s
 }
 
 void DesktopSystemServices::composeSms(const std::string& body) {
-    spawn(openCommand(smsUrl(body)));
+    if (clipboard_) clipboard_(body);
 }
 
 void DesktopSystemServices::showRatePage(const std::string& storeUrl) { openUrl(storeUrl); }

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,12 @@
 namespace dv {
 
 // Hand-offs to the desktop through xdg-open and xdg-email, started with an argument
-// vector (never a shell). Children are reaped without waiting on them.
+// vector (never a shell). Children are reaped without waiting on them. The desktop
+// has no text-message composer: a message goes to the clipboard instead.
 class DesktopSystemServices final : public SystemServices {
 public:
-    explicit DesktopSystemServices(const Logger* log = nullptr);
+    using Clipboard = std::function<void(const std::string& text)>;
+    explicit DesktopSystemServices(const Logger* log = nullptr, Clipboard clipboard = {});
     ~DesktopSystemServices() override;
 
     void openUrl(const std::string& url) override;
@@ -22,6 +25,7 @@ public:
     void composeSms(const std::string& body) override;
     void showRatePage(const std::string& storeUrl) override;
     void showProductPage(const std::string& storeUrl) override;
+    bool hasSmsComposer() const override { return false; }
 
     // Collects children that have ended; returns how many are still running.
     std::size_t reap();
@@ -31,11 +35,11 @@ public:
     static std::vector<std::string> mailCommand(const std::string& subject,
                                                 const std::string& body,
                                                 const std::string& attachmentPath);
-    static std::string smsUrl(const std::string& body);
 
 private:
     bool spawn(const std::vector<std::string>& argv);
     const Logger* log_;
+    Clipboard clipboard_;
     std::vector<pid_t> children_;
 };
 

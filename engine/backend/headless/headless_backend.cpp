@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/hand_off_printer.h"
 #include "engine/backend/script.h"
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/session.h"
@@ -159,8 +160,9 @@ int runHeadless(Application& app, const BackendOptions& given) {
         [](EventLoop& loop, const Files& files, const Logger&) -> std::unique_ptr<Audio> {
             return std::make_unique<RecordingAudio>(loop, files.resourceDir());
         },
-        [](const Logger&) -> std::unique_ptr<SystemServices> {
-            return std::make_unique<RecordingSystemServices>();
+        [](const Logger& log) -> std::unique_ptr<SystemServices> {
+            return std::make_unique<HandOffPrinter>(
+                [&log](const std::string& line) { log.line(line); });
         },
         /*defaultSeed=*/1,
         /*languageFromEnvironment=*/false,

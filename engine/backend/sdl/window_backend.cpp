@@ -246,7 +246,8 @@ int runWindow(Application& app, const BackendOptions& options) {
             return std::make_unique<sdl::MixerAudio>(loop, files.resourceDir(), &log);
         },
         [](const Logger& log) -> std::unique_ptr<SystemServices> {
-            return std::make_unique<DesktopSystemServices>(&log);
+            return std::make_unique<DesktopSystemServices>(
+                &log, [](const std::string& text) { SDL_SetClipboardText(text.c_str()); });
         },
         /*defaultSeed=*/std::random_device{}(),
         /*languageFromEnvironment=*/true,
