@@ -58,7 +58,7 @@ protected:
                 calls.push_back(p + " " + v);
             };
             s.context.services.rateApp = [this] { calls.push_back("rate"); };
-            s.context.services.shareApp = [this] { calls.push_back("share"); };
+            s.context.services.shareOnFacebook = [this] { calls.push_back("share"); };
         };
         return o;
     }
