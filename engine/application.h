@@ -33,6 +33,9 @@ public:
     // Why the settings cannot be used by this application, or "" when they can. The
     // backends ask before anything is written, and refuse to start on a reason.
     virtual std::string settingsProblem(const Settings&) const { return ""; }
+    // The application's own events from the platform, such as "applicationResume"
+    // when the app comes back to the foreground.
+    virtual void systemEvent(const std::string& /*type*/) {}
 };
 
 }  // namespace dv

@@ -1,7 +1,9 @@
 #include "game/ads_wiring.h"
 
 #include "engine/ads/stand_in_networks.h"
+#include "engine/store_pages.h"
 #include "game/shell.h"
+#include "services/carousel/games_list.h"
 
 namespace dv {
 
@@ -37,6 +39,25 @@ std::optional<AdNetworkSettings> credentials(const Settings& settings, const std
     if (network == "chartboost") s.AppSignature = setting(settings, prefix + "app_signature");
     if (s.AppID.empty()) return std::nullopt;
     return s;
+}
+
+// The carousel's games as interstitials: their icon, name and store page here.
+std::vector<AdCreative> carouselGames(const Shell& shell) {
+    const GameContext& c = shell.context;
+    const Platform& p = shell.platform;
+    const auto games = carousel::loadGamesList(p.files, p.device.info(), c.carouselSettings, p.log);
+    std::vector<AdCreative> out;
+    if (!games || games->empty()) {
+        // Without a list the ad still names the publisher.
+        out.push_back({"", p.settings.get("build.publisher", "") + " games", ""});
+        return out;
+    }
+    for (const carousel::CarouselGame& g : *games) {
+        // A trial game is advertised in its free edition.
+        const StoreIdentity& edition = g.trial ? g.lite : g.full;
+        out.push_back({g.picture, g.title, storeProductPage(c.market, edition).value_or("")});
+    }
+    return out;
 }
 
 }  // namespace
@@ -76,6 +97,7 @@ void wireAds(Shell& shell) {
     c.adsConfigs.reportNetworkWarpAround = [&shell](const std::string& cycle) {
         shell.callHome("ADS_CYCLED", cycle);
     };
+    c.services.publisherGames = [&shell] { return carouselGames(shell); };
     c.services.configAdEngine = [&c] { c.ads->configAdEngine(c.adsConfigs); };
     c.services.startAdEngine = [&c] { c.ads->startAdEngine(); };
     c.services.displayAdIfEnoughTimeHasPassed = [&c] { c.ads->displayAdIfEnoughTimeHasPassed(); };

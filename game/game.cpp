@@ -256,6 +256,10 @@ std::string Game::describeState() const {
     return shell_ ? describeShellState(*shell_) : std::string("not started");
 }
 
+void Game::systemEvent(const std::string& type) {
+    if (shell_ && shell_->context.ads) shell_->context.ads->systemEvent(type);
+}
+
 std::vector<HoverTarget> Game::hoverTargets() const {
     return shell_ ? dv::hoverTargets(*shell_) : std::vector<HoverTarget>{};
 }

@@ -28,6 +28,8 @@ public:
     std::vector<HoverTarget> hoverTargets() const override;
     // The backbone's server.* settings must be well-formed.
     std::string settingsProblem(const Settings& settings) const override;
+    // Passed on to the ad engine.
+    void systemEvent(const std::string& type) override;
 
     // The running shell, or nullptr before start().
     Shell* shell() { return shell_.get(); }

@@ -137,7 +137,7 @@ private:
     AdCreative pickCreative() {
         const std::vector<AdCreative> all =
             services_.creatives ? services_.creatives() : std::vector<AdCreative>{};
-        if (all.empty()) return AdCreative{"", "Quillmere games", ""};
+        if (all.empty()) return AdCreative{"", "Advertisement", ""};
         return all[nextCreative_++ % all.size()];
     }
 

@@ -212,6 +212,12 @@ std::int64_t sleepMs(Session& session, const RealClock& clock, std::int64_t scri
     return std::clamp<std::int64_t>(next - clock.nowMs(), 0, kIdleMs);
 }
 
+// A window brought back from the task bar is the desktop's return to the foreground.
+bool isResume(const SDL_Event& e) {
+    return e.type == SDL_APP_DIDENTERFOREGROUND ||
+           (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED);
+}
+
 }  // namespace
 
 int runWindow(Application& app, const BackendOptions& options) {
@@ -280,6 +286,7 @@ int runWindow(Application& app, const BackendOptions& options) {
         while (running && SDL_PollEvent(&e) != 0) {
             help.handle(e);
             running = input.handle(e, window);
+            if (isResume(e)) app.systemEvent("applicationResume");
         }
         session->syncDeviceClock();
         loop.runDue();
@@ -305,6 +312,7 @@ int runWindow(Application& app, const BackendOptions& options) {
         if (running && wait > 0 && SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) {
             help.handle(e);
             running = input.handle(e, window);
+            if (isResume(e)) app.systemEvent("applicationResume");
         }
     }
     return status;
