@@ -78,7 +78,7 @@ private:
 
 TEST(PublishServe, LogsEachReportAsAJsonLineAndStopsCleanly) {
     test::TempDir dir;
-    std::ofstream(dir / "answer.txt") << "NEW_SERVER_CONFIG=2";
+    std::ofstream(dir / "answer.txt") << "NEW_SERVER_CONFIG=2\n";  // as `sign-config >` writes it
     ServeProcess serve(dir, {"--root", dir.path().string(), "--port", "0", "--answer",
                              (dir / "answer.txt").string()});
     const auto base = serve.baseUrl();

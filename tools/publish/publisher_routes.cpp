@@ -114,6 +114,13 @@ std::string junk(std::size_t bytes) {
     return body;
 }
 
+// The answer file is a text file, most likely written by `sign-config > FILE`: its
+// final line end is not part of the configuration string.
+std::string withoutFinalLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
 bool applies(const FaultMode& fault, bool isReport) {
     if (fault.kind == FaultMode::Kind::None) return false;
     return fault.scope == FaultMode::Scope::All ||
@@ -232,7 +239,7 @@ LoopbackServer::Handler publisherHandler(ServeConfig config,
             std::string answer =
                 config.answerFile.empty() ? std::string() : readFile(config.answerFile, ok);
             if (!ok) onNote("cannot read the answer file; answering nothing");
-            LoopbackServer::Reply reply{200, ok ? std::move(answer) : std::string()};
+            LoopbackServer::Reply reply{200, ok ? withoutFinalLineEnd(std::move(answer)) : ""};
             return applies(config.fault, true) ? withFault(std::move(reply), config.fault) : reply;
         }
         if (path.starts_with(kPackagePrefix) && path.ends_with(kPackageSuffix) &&
