@@ -36,6 +36,23 @@ TEST_F(StageFixture, CreateGoesOnTopAndFrontBackMove) {
     EXPECT_EQ(stage.order(), (std::vector<ObjectId>{c, b, a}));
 }
 
+TEST_F(StageFixture, PinnedObjectsStayAboveEverythingCreatedOrRaisedLater) {
+    const ObjectId a = stage.newRect(0, 0, 1, 1, {});
+    const ObjectId p = stage.newRect(0, 0, 1, 1, {});
+    const ObjectId q = stage.newRect(0, 0, 1, 1, {});
+    stage.pinOnTop(p);
+    stage.pinOnTop(q);
+    const ObjectId b = stage.newRect(0, 0, 1, 1, {});
+    stage.toFront(a);
+    EXPECT_EQ(stage.order(), (std::vector<ObjectId>{b, a, p, q}));
+    stage.toFront(p);  // among the pinned, order can still change
+    EXPECT_EQ(stage.order(), (std::vector<ObjectId>{b, a, q, p}));
+    stage.remove(q);
+    stage.remove(p);
+    const ObjectId c = stage.newRect(0, 0, 1, 1, {});
+    EXPECT_EQ(stage.order(), (std::vector<ObjectId>{b, a, c}));
+}
+
 TEST_F(StageFixture, RemovingTwiceOrUnknownIsHarmless) {
     const ObjectId a = stage.newRect(0, 0, 1, 1, {});
     const ObjectId b = stage.newRect(0, 0, 1, 1, {});

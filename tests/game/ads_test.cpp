@@ -78,6 +78,9 @@ TEST(GameAds, PacedRequestsFromTheInventory) {
     h.tap(kHeldItemX, kHeldItemY);
     h.wait(100);
     EXPECT_NE(h.print().find("screen=ad:chartboost"), std::string::npos) << h.print();
+    const auto hover = h.game().hoverTargets();  // the window's help offers only the close button
+    ASSERT_EQ(hover.size(), 1u);
+    EXPECT_TRUE(hover[0].rect.contains(924, 100) && !hover[0].rect.contains(923, 50));
     h.tap(kHeldItemX, kHeldItemY);  // the ad takes the tap, the grid stays
     h.tap(kCloseX, kCloseY);
     EXPECT_NE(h.print().find("screen=inventory"), std::string::npos) << h.print();
