@@ -75,8 +75,11 @@ void News::buildPieces(const NewsSettings& settings, const std::filesystem::path
         const float size = st.fontsize * k;
         const float top = cy + st.y * k - size / 2;
         const float height = std::max(size * 1.4f, cy + h / 2 - top);
+        // The box keeps the same margin x from both edges of the picture, so a
+        // headline set right to left sits as far in as one set left to right.
+        const float inset = std::clamp(st.x * k, 0.0f, w / 2);
         pieces_.headline = addText(article_.title, article_.titleLanguage, st,
-                                   cx - w / 2 + st.x * k, top, w, height, size);
+                                   cx - w / 2 + st.x * k, top, w - 2 * inset, height, size);
         slideIn(pieces_.headline, shift);
     }
     if (!article_.description.empty()) {

@@ -218,6 +218,7 @@ TEST(NewsPopup, PiecesSlideInOver200MsToTheirPlaces) {
     EXPECT_EQ(headline.text, "Headline");
     EXPECT_FLOAT_EQ(headline.fontSize, 20);
     EXPECT_FLOAT_EQ(headline.x - headline.width / 2, 112 + 10);
+    EXPECT_FLOAT_EQ(headline.x + headline.width / 2, 912 - 10);
     EXPECT_FLOAT_EQ(headline.y - headline.height / 2, 320 - 90 - 10);
     EXPECT_EQ(headline.color, (Color{255, 0, 0}));
     EXPECT_EQ(text.text, "Text");

@@ -20,6 +20,7 @@ void addCoreArt(JobList& jobs);
 void addItemArt(JobList& jobs);
 void addHintArt(JobList& jobs);
 void addPublisherArt(JobList& jobs);
+void addNewsSampleArt(JobList& jobs);
 void addViewArt(JobList& jobs);
 void addSounds(JobList& jobs);
 

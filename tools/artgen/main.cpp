@@ -66,6 +66,7 @@ JobList allJobs() {
     dv::artgen::addItemArt(jobs);
     dv::artgen::addHintArt(jobs);
     dv::artgen::addPublisherArt(jobs);
+    dv::artgen::addNewsSampleArt(jobs);
     dv::artgen::addViewArt(jobs);
     dv::artgen::addSounds(jobs);
     return jobs;
