@@ -14,7 +14,10 @@ constexpr float kButtonHeight = 56;
 constexpr float kButtonGap = 12;
 }  // namespace
 
-void Alerts::show(Alert alert) { stack_.push_back(std::move(alert)); }
+void Alerts::show(Alert alert) {
+    stack_.push_back(std::move(alert));
+    if (onShow_) onShow_(stack_.back());
+}
 
 bool Alerts::press(int n) {
     if (stack_.empty() || n < 1 || n > static_cast<int>(stack_.back().buttons.size())) {

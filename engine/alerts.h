@@ -26,6 +26,8 @@ public:
     explicit Alerts(EventLoop& loop) : loop_(loop) {}
 
     void show(Alert alert);  // stacks on top of any alert already up
+    // Called with every alert as it comes up (the speech reads it out).
+    void setOnShow(std::function<void(const Alert&)> onShow) { onShow_ = std::move(onShow); }
     bool isUp() const { return !stack_.empty(); }
     const Alert* top() const { return stack_.empty() ? nullptr : &stack_.back(); }
     std::size_t count() const { return stack_.size(); }
@@ -53,6 +55,7 @@ public:
 private:
     EventLoop& loop_;
     std::vector<Alert> stack_;
+    std::function<void(const Alert&)> onShow_;
 };
 
 }  // namespace dv

@@ -17,6 +17,19 @@ struct HoverTarget {
     std::string label;
 };
 
+// A control a player without a pointer can move to and tap: the spot, the point a
+// tap there uses, a caption that names it, and what it stands for when it is the
+// screen's back button, its way into the inventory or into the hints (the keys
+// Escape, I and H tap it wherever the focus is).
+struct FocusTarget {
+    enum class Role { Plain, Back, Inventory, Hints };
+    Rect rect;
+    Point tap;
+    std::string caption;
+    Role role = Role::Plain;
+    friend bool operator==(const FocusTarget&, const FocusTarget&) = default;
+};
+
 // What a backend runs: the game, or the engine's demonstration scene. The backend
 // builds the Platform, calls start() once, then feeds touches, time and alert presses
 // through the loop, the stage and the alerts until the run ends.
@@ -36,6 +49,9 @@ public:
     // The application's own events from the platform, such as "applicationResume"
     // when the app comes back to the foreground.
     virtual void systemEvent(const std::string& /*type*/) {}
+    // What a tap can act on now, screen by screen (views, inventory, hints, zoom,
+    // cut-scenes), in any order; the alerts are the backend's own. Only read.
+    virtual std::vector<FocusTarget> focusTargets() const { return {}; }
 };
 
 }  // namespace dv

@@ -15,6 +15,12 @@ struct Rect {
     constexpr bool contains(float px, float py) const {
         return x1 <= px && px <= x2 && y1 <= py && py <= y2;
     }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+struct Point {
+    float x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
 };
 
 // The virtual screen every coordinate refers to.

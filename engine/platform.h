@@ -8,6 +8,7 @@
 #include "http_client.h"
 #include "logger.h"
 #include "settings.h"
+#include "speech.h"
 #include "stage.h"
 #include "system_services.h"
 
@@ -26,6 +27,7 @@ struct Platform {
     SystemServices& system;
     Settings& settings;
     Logger& log;
+    Speech& speech;
 
     Animator& animator() const { return loop.animator(); }
 };

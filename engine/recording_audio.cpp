@@ -1,5 +1,7 @@
 #include "engine/recording_audio.h"
 
+#include "engine/text_case.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -16,10 +18,7 @@ std::uint32_t le32(const std::string& b, std::size_t at) {
 }
 
 bool isWav(const std::string& file) {
-    std::string ext = std::filesystem::path(file).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".wav";
+    return asciiLower(std::filesystem::path(file).extension().string()) == ".wav";
 }
 
 // The header and the chunks before the samples; the samples themselves are not needed.

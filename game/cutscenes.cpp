@@ -127,7 +127,10 @@ void firstShotEnded(Shell& shell) {
     alert.message = shell.getMessage(316);
     alert.buttons = {shell.getMessage(313), shell.getMessage(314)};
     alert.onButton = [&shell](int button) {
-        if (button == 2) setText(shell, shell.scene2.textObj, shell.getMessage(317));
+        if (button == 2) {
+            setText(shell, shell.scene2.textObj, shell.getMessage(317));
+            shell.speak(shell.getMessage(317));
+        }
         // The shot drives the scene on, so it plays whatever the sound setting says.
         shell.platform.audio.playWithEnd(kGunShot, [&shell] { secondShotEnded(shell); });
         shakesAt(shell, {1000, 2000, 3100}, 2, true);

@@ -7,6 +7,7 @@
 #include "game/carousel_wiring.h"
 #include "game/backbone_wiring.h"
 #include "game/cutscenes.h"
+#include "game/focus_targets.h"
 #include "game/hover_help.h"
 #include "game/news_wiring.h"
 #include "game/save_file.h"
@@ -258,6 +259,10 @@ std::string Game::describeState() const {
 
 void Game::systemEvent(const std::string& type) {
     if (shell_ && shell_->context.ads) shell_->context.ads->systemEvent(type);
+}
+
+std::vector<FocusTarget> Game::focusTargets() const {
+    return shell_ ? dv::focusTargets(*shell_) : std::vector<FocusTarget>{};
 }
 
 std::vector<HoverTarget> Game::hoverTargets() const {

@@ -30,6 +30,8 @@ public:
     std::string settingsProblem(const Settings& settings) const override;
     // Passed on to the ad engine.
     void systemEvent(const std::string& type) override;
+    // What the keyboard and gamepad focus can walk now.
+    std::vector<FocusTarget> focusTargets() const override;
 
     // The running shell, or nullptr before start().
     Shell* shell() { return shell_.get(); }

@@ -116,6 +116,7 @@ void displayHint(Shell& shell) {
         shell.setOverlay(1, "hints/" + shell.currentHintKey + ".jpg", 786, 230, 513, 343);
         o.hintText = stage.newTextBox(shell.getMessage(hint->messageid), 123, 82, 796, 80, 30,
                                       true);
+        shell.speakScreenText(shell.getMessage(hint->messageid));
         if (hint->isNextSol || !hint->nexthint.empty()) {
             setText(shell, o.hintLabel, shell.getMessage(hint->isNextSol ? 252 : 251) + " >>");
             shell.toFront(o.hintButton);

@@ -4,9 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "engine/geometry.h"
+
 namespace dv {
 
 class Shell;
+
+// Buttons of the hint screen.
+inline constexpr Rect kHintBackButton{34, 477, 179, 620};
+inline constexpr Rect kNextHintButton{593, 484, 1015, 620};
 
 struct HintEntry {
     std::string_view key;

@@ -1,14 +1,12 @@
 #include "game/hover_help.h"
 
+#include "game/inventory.h"
 #include "game/shell.h"
 #include "rooms/active_spots.h"
 #include "rooms/rooms.h"
 
 namespace dv {
 namespace {
-
-// The same box the touch dispatcher opens the inventory from.
-constexpr Rect kHeldItemBox{824, 520, kScreenWidth, kScreenHeight};
 
 // Follows the order of the touch dispatcher: any of these takes a tap before the view.
 bool tapsReachTheView(const Shell& shell) {

@@ -51,6 +51,7 @@ void showPrologueLine(Shell& shell) {
     const std::size_t index = static_cast<std::size_t>(shell.introStep - kIntroTitleStep - 1);
     const int id = index < shell.prologueMessageIds.size() ? shell.prologueMessageIds[index] : 0;
     setText(shell, shell.objects.prologueText, shell.getMessage(id));
+    shell.speakScreenText(shell.getMessage(id));
     shell.toFront(shell.objects.prologueText);
     setText(shell, shell.objects.continuePrompt, shell.getMessage(248));
     shell.toFront(shell.objects.continuePrompt);

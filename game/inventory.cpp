@@ -29,8 +29,10 @@ void recreateButton(Shell& shell, ObjectId& button, ObjectId& label, float cx, i
 void drawZoom(Shell& shell) {
     shell.setBackground("inventory/" + shell.zoomedItem + "_zoom.jpg");
     const Item* item = shell.items.find(shell.zoomedItem);
+    const std::string description = item ? shell.getMessage(item->messageid) : std::string();
     if (DisplayObject* text = shell.platform.stage.get(shell.objects.itemDescriptionText))
-        text->text = item ? shell.getMessage(item->messageid) : std::string();
+        text->text = description;
+    shell.speakScreenText(description);
     shell.toFront(shell.objects.itemDescriptionText);
 }
 
@@ -55,10 +57,14 @@ void drawGrid(Shell& shell) {
 }  // namespace
 
 Rect inventoryCell(int position, const Logger& log) {
+    log.line(std::to_string(position) + ": Grx = " + std::to_string(position % kGridColumns) +
+             " Gry = " + std::to_string(position / kGridColumns));
+    return gridCell(position);
+}
+
+Rect gridCell(int position) {
     const int column = position % kGridColumns;
     const int row = position / kGridColumns;
-    log.line(std::to_string(position) + ": Grx = " + std::to_string(column) +
-             " Gry = " + std::to_string(row));
     const float left = kGridOriginX + static_cast<float>((kCellGap + kCellWidth) * column);
     const float top = kGridOriginY + static_cast<float>((kCellGap + kCellHeight) * row);
     return Rect{left, top, left + kCellWidth, top + kCellHeight};

@@ -14,7 +14,20 @@ inline constexpr int kCellWidth = 120, kCellHeight = 70;
 inline constexpr int kCellGap = 40;
 inline constexpr int kGridColumns = 6;
 
-// The cell of grid position p (99 lies far below the screen). Logs the cell.
+// The box in the bottom-right corner of every view that opens the inventory while
+// the interface shows.
+inline constexpr Rect kHeldItemBox{824, 520, kScreenWidth, kScreenHeight};
+
+// Buttons of the grid screen, tried in this order after the items. The share
+// button reaches below the screen.
+inline constexpr Rect kGridBackButton{50, 490, 170, 610};
+inline constexpr Rect kRestartButton{204, 488, 594, 608};
+inline constexpr Rect kHintsButton{614, 488, 1008, 608};
+inline constexpr Rect kShareButton{718, 368, 1006, 838};
+
+// The cell of grid position p (99 lies far below the screen).
+Rect gridCell(int position);
+// gridCell(), logging the cell.
 Rect inventoryCell(int position, const Logger& log);
 
 // Creates the grid screen's lasting objects (back button, share label, item

@@ -44,6 +44,7 @@ void Scene::updateText() {
     }
     const DialogueLine& line = dialogue[static_cast<std::size_t>(dialoguePos - 1)];
     text->text = shell_.getMessage(line.speakerId) + ": " + shell_.getMessage(line.lineId);
+    shell_.speak(text->text);
 }
 
 void Scene::start() {

@@ -191,7 +191,14 @@ void Shell::displayImages() {
     if (flags.hidingInterface) hideInterface();
 }
 
+void Shell::speakScreenText(const std::string& text) {
+    if (text == spokenScreenText_) return;
+    spokenScreenText_ = text;
+    speak(text);
+}
+
 void Shell::composeViewScreen() {
+    spokenScreenText_.clear();
     renderView();
     if (flags.fireTimerState == 1) {
         for (ObjectId smoke : {objects.smoke1, objects.smoke2}) {
@@ -205,6 +212,7 @@ void Shell::composeViewScreen() {
         toFront(objects.messageBoardBack);
         toFront(objects.messageBoardText);
         shownMessage_ = pendingMessage;
+        speak(pendingMessage);
         pendingMessage.clear();
     } else {
         messageSuppressed = false;

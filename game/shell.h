@@ -129,6 +129,12 @@ public:
 
     void log(std::string_view line) const { platform.log.line(line); }
 
+    // --- speech (heard only while the player has it on)
+    void speak(std::string_view text) { platform.speech.say(text); }
+    // Speaks the text of a screen that is composed again and again while it stays
+    // (zoom, hint, prologue) only when it differs from the last such text.
+    void speakScreenText(const std::string& text);
+
     // What the message board showed in the latest composition ("" when hidden).
     const std::string& shownMessage() const { return shownMessage_; }
     // Whether the latest composition brought the countdown to the front.
@@ -148,6 +154,7 @@ private:
 
     std::string shownMessage_;
     bool countdownShown_ = false;
+    std::string spokenScreenText_;
 };
 
 }  // namespace dv

@@ -12,10 +12,6 @@ namespace dv {
 
 namespace {
 
-// Bottom-right corner that opens the inventory from any view.
-constexpr float kHeldItemBoxLeft = 824;
-constexpr float kHeldItemBoxTop = 520;
-
 void advanceVisibleScene(Shell& shell) {
     for (Scene* scene : {&shell.scene1, &shell.scene2, &shell.scene3}) {
         if (scene->visible && shell.flags.canAdvanceScene) {
@@ -26,7 +22,7 @@ void advanceVisibleScene(Shell& shell) {
 }
 
 void tapOnHintScreen(Shell& shell, float x, float y) {
-    if (isInRect(34, 477, 179, 620, x, y)) {
+    if (kHintBackButton.contains(x, y)) {
         shell.hintShown = false;
         shell.inventoryShown = false;
         shell.makeClickNoise();
@@ -34,7 +30,7 @@ void tapOnHintScreen(Shell& shell, float x, float y) {
         return;
     }
     const HintEntry* hint = findHint(shell.currentHintKey);
-    if (hint && !hint->nexthint.empty() && isInRect(593, 484, 1015, 620, x, y)) {
+    if (hint && !hint->nexthint.empty() && kNextHintButton.contains(x, y)) {
         if (hint->isNextSol) confirmSolution(shell);
         else advanceHint(shell);
         shell.makeClickNoise();
@@ -59,19 +55,19 @@ bool tapOnGridItem(Shell& shell, float x, float y) {
 
 void tapOnGrid(Shell& shell, float x, float y) {
     if (tapOnGridItem(shell, x, y)) return;
-    if (isInRect(50, 490, 170, 610, x, y)) {
+    if (kGridBackButton.contains(x, y)) {
         shell.inventoryShown = false;
         shell.makeClickNoise();
         shell.displayImages();
-    } else if (isInRect(204, 488, 594, 608, x, y)) {
+    } else if (kRestartButton.contains(x, y)) {
         shell.makeClickNoise();
         shell.confirmRestart();
-    } else if (isInRect(614, 488, 1008, 608, x, y)) {
+    } else if (kHintsButton.contains(x, y)) {
         shell.makeClickNoise();
         shell.hintShown = true;
         selectHintByProgress(shell);
         shell.displayImages();
-    } else if (isInRect(718, 368, 1006, 838, x, y)) {
+    } else if (kShareButton.contains(x, y)) {
         shell.shareApp();
         shell.makeClickNoise();
     } else {
@@ -118,7 +114,7 @@ void dispatchTap(Shell& shell, float x, float y) {
         tapOnGrid(shell, x, y);
         return;
     }
-    if (x >= kHeldItemBoxLeft && y >= kHeldItemBoxTop && !shell.flags.hidingInterface) {
+    if (kHeldItemBox.contains(x, y) && !shell.flags.hidingInterface) {
         shell.inventoryShown = true;
         shell.makeClickNoise();
         shell.displayImages();

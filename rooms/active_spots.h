@@ -1,8 +1,11 @@
 #pragma once
-// The rows of the current view that a tap would act on now, for the desktop help.
+// The rows of the current view that a tap would act on now, for the desktop help
+// and the keyboard focus.
+#include <optional>
 #include <vector>
 
 #include "engine/geometry.h"
+#include "rooms/dispatcher.h"
 
 namespace dv {
 class Shell;
@@ -19,5 +22,21 @@ struct ActiveSpot {
 // order the dispatcher tries them; empty when the current view is not in the
 // catalogue.
 std::vector<ActiveSpot> activeSpots(const Shell& shell);
+
+// The point of `row` (a row of `controls` or of the view) nearest its centre, on a
+// two-point grid from its top-left corner, where a tap reaches this row and no row
+// tried before it, nor the held-item box while that takes taps; nullopt when
+// earlier rows cover all of it.
+std::optional<Point> tapPoint(const Shell& shell, const ViewDef& view,
+                              const ControlRows& controls, const Hotspot& row);
+
+struct ReachableSpot {
+    Rect rect;
+    const char* label = "";
+    Point tap;
+};
+
+// The active spots a tap can reach, each with its tapPoint(), in dispatch order.
+std::vector<ReachableSpot> reachableSpots(const Shell& shell);
 
 }  // namespace dv::rooms

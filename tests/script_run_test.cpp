@@ -24,6 +24,7 @@ public:
     }
     std::optional<int> alertButtons() const override { return buttons; }
     void pressAlert(int n) override { calls.push_back("press " + std::to_string(n)); }
+    void key(Key key) override { calls.push_back("key " + std::to_string(static_cast<int>(key))); }
     bool shot(const std::string& file, std::string* error) override {
         calls.push_back("shot " + file);
         if (!shotWorks) *error = "disk full";

@@ -8,22 +8,18 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/text_case.h"
+
 extern char** environ;
 
 namespace dv {
 namespace {
 
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 // Only web pages and the Windows store's own links are handed to the desktop: a
 // file: address or a bare path given to xdg-open could open, or run, something on
 // this machine.
 bool isWebAddress(const std::string& url) {
-    const std::string l = lower(url.substr(0, 17));
+    const std::string l = asciiLower(url.substr(0, 17));
     return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0 ||
            l.rfind("ms-windows-store:", 0) == 0;
 }

@@ -15,13 +15,18 @@ constexpr float kPad = 6;
 // The caption sits below and right of the pointer, clear of the hand cursor.
 constexpr float kOffsetX = 18, kOffsetY = 24;
 
-void outline(Stage& s, const Rect& r) {
+// The focus ring: thick and light on a dark edge, so it shows on any picture.
+constexpr Color kRing{0, 230, 255};
+constexpr Color kRingEdge{0, 0, 0};
+constexpr float kRingLine = 5;
+
+void outline(Stage& s, const Rect& r, float line = kLine, Color color = kOutline) {
     const float w = r.x2 - r.x1, h = r.y2 - r.y1;
     const float cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
-    s.newRect(cx, r.y1 + kLine / 2, w, kLine, kOutline);
-    s.newRect(cx, r.y2 - kLine / 2, w, kLine, kOutline);
-    s.newRect(r.x1 + kLine / 2, cy, kLine, h, kOutline);
-    s.newRect(r.x2 - kLine / 2, cy, kLine, h, kOutline);
+    s.newRect(cx, r.y1 + line / 2, w, line, color);
+    s.newRect(cx, r.y2 - line / 2, w, line, color);
+    s.newRect(r.x1 + line / 2, cy, line, h, color);
+    s.newRect(r.x2 - line / 2, cy, line, h, color);
 }
 
 // A label on a dark plate whose top-left corner is near (x, y), kept on the screen.
@@ -76,6 +81,19 @@ std::optional<std::size_t> composeHelp(Stage& overlay, const std::vector<HoverTa
         plate(overlay, targets[*hovered].label, x + kOffsetX, y + kOffsetY, kCaptionSize, true, x, y);
     }
     return hovered;
+}
+
+void composeFocusRing(Stage& overlay, const Rect& rect, Point tap, const std::string& caption) {
+    // Kept inside the screen so a ring round the whole screen still shows.
+    const Rect r{std::max(rect.x1, 0.0f), std::max(rect.y1, 0.0f),
+                 std::min(rect.x2, static_cast<float>(kScreenWidth)),
+                 std::min(rect.y2, static_cast<float>(kScreenHeight))};
+    outline(overlay, r, kRingLine + 2, kRingEdge);
+    outline(overlay, Rect{r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1}, kRingLine, kRing);
+    if (!caption.empty()) {
+        plate(overlay, caption, tap.x + kOffsetX, tap.y + kOffsetY, kCaptionSize, true, tap.x,
+              tap.y);
+    }
 }
 
 }  // namespace dv

@@ -25,4 +25,7 @@ std::optional<std::size_t> hoveredTarget(const std::vector<HoverTarget>& targets
 std::optional<std::size_t> composeHelp(Stage& overlay, const std::vector<HoverTarget>& targets,
                                        const HelpState& state);
 
+// Adds the keyboard focus ring around `rect` and its caption beside the tap point.
+void composeFocusRing(Stage& overlay, const Rect& rect, Point tap, const std::string& caption);
+
 }  // namespace dv

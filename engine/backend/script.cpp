@@ -124,6 +124,23 @@ std::optional<Command> parseAlert(const std::vector<std::string_view>& w, std::s
     return c;
 }
 
+// The name is the rest of the line: some SDL names hold a space ("Keypad Enter").
+std::optional<Command> parseKey(std::string_view name, std::string* reason) {
+    if (name.empty()) {
+        *reason = "key needs a key name";
+        return std::nullopt;
+    }
+    const auto key = keyNamed(name);
+    if (!key) {
+        *reason = "unknown key '" + std::string(name) + "' (keys: " + keyNameList() + ")";
+        return std::nullopt;
+    }
+    Command c;
+    c.op = Op::Key;
+    c.key = *key;
+    return c;
+}
+
 }  // namespace
 
 std::string Error::message() const {
@@ -155,6 +172,8 @@ std::optional<Command> parseLine(std::string_view text, int line, std::string* r
             c->op = Op::Shot;
             c->file = std::string(file);
         }
+    } else if (verb == "key") {
+        c = parseKey(trim(body.substr(verb.size())), reason);
     } else {
         *reason = "unknown command " + quoted(verb);
     }
@@ -248,6 +267,9 @@ bool Runner::execute(const Command& c) {
         }
         case Op::Print:
             out_ << host_.describe() << '\n' << std::flush;
+            return true;
+        case Op::Key:
+            host_.key(c.key);
             return true;
         case Op::Wait:
             return true;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/backend/keys.h"
+
 namespace dv::script {
 
 // A test script drives a run line by line:
@@ -15,8 +17,9 @@ namespace dv::script {
 //   alert N     press button N of the alert on top
 //   shot FILE   write a picture of the screen
 //   print       one line describing the state, on standard output
+//   key NAME    press and release a key, by its SDL name (Right, Return, Escape...)
 // '#' starts a comment line; blank lines are skipped.
-enum class Op { Tap, Wait, Alert, Shot, Print };
+enum class Op { Tap, Wait, Alert, Shot, Print, Key };
 
 struct Command {
     Op op = Op::Print;
@@ -25,6 +28,7 @@ struct Command {
     std::int64_t ms = 0;
     int button = 0;
     std::string file;
+    Key key = Key::Activate;
 };
 
 struct Error {
@@ -57,6 +61,7 @@ public:
     // Buttons of the alert on top, or nullopt when none is up.
     virtual std::optional<int> alertButtons() const = 0;
     virtual void pressAlert(int n) = 0;
+    virtual void key(Key key) = 0;
     virtual bool shot(const std::string& file, std::string* error) = 0;
     virtual std::string describe() const = 0;
 };

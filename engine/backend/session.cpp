@@ -118,9 +118,13 @@ Session::Session(Config& config, std::unique_ptr<FolderLock> lock, Settings sett
       http_(makeCurlHttpClient(loop_)),
       system_(config.makeSystem(log_)),
       touches_(stage_, alerts_),
+      speech_(config.makeVoice ? config.makeVoice(log_) : nullptr,
+              speechSettingOn(settings_.get("accessibility.speech", "false")),
+              [this] { return stage_.textLanguage(); }, log_),
       platform_{loop_, stage_, alerts_, *audio_, device_, files_, *http_, *system_, settings_,
-                log_} {
+                log_, speech_} {
     loop_.attachAnimator(animator_);
+    alerts_.setOnShow([this](const Alert& alert) { speech_.say(alertSpeech(alert)); });
 }
 
 Session::~Session() = default;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/narrator.h"
 #include "engine/backend/touch_router.h"
 #include "engine/folder_lock.h"
 #include "engine/platform.h"
@@ -18,6 +19,7 @@ public:
     using AudioFactory =
         std::function<std::unique_ptr<Audio>(EventLoop&, const Files&, const Logger&)>;
     using SystemFactory = std::function<std::unique_ptr<SystemServices>(const Logger&)>;
+    using VoiceFactory = std::function<std::unique_ptr<Voice>(const Logger&)>;
     struct Config {
         Clock& clock;
         AudioFactory makeAudio;
@@ -27,6 +29,7 @@ public:
         bool languageFromEnvironment = false;
         // The application's verdict on the settings; a reason stops the opening.
         std::function<std::string(const Settings&)> checkSettings;
+        VoiceFactory makeVoice = {};  // empty: no speech service
     };
 
     // nullptr with *error set when a directory or the settings cannot be used, or
@@ -47,6 +50,7 @@ public:
     SystemServices& system() { return *system_; }
     Audio& audio() { return *audio_; }
     HttpClient& http() { return *http_; }
+    Narrator& speech() { return speech_; }
 
     // Keeps the device clock in step with loop time; call before running due work.
     void syncDeviceClock() { setDeviceTime(clock_.nowMs()); }
@@ -72,6 +76,7 @@ private:
     std::unique_ptr<HttpClient> http_;
     std::unique_ptr<SystemServices> system_;
     TouchRouter touches_;
+    Narrator speech_;
     Platform platform_;
 };
 

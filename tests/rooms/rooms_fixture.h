@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/shell.h"
+#include "rooms/active_spots.h"
 #include "rooms/catalogue.h"
 #include "rooms/dispatcher.h"
 #include "rooms/state_access.h"
@@ -21,9 +22,8 @@ struct TapPoint {
     float x, y;
 };
 
-// A point of the first row labelled `label` (the nth such row that can answer now)
-// in the current view, or nullopt. Points in the held-item box are skipped while
-// it takes taps.
+// The point a tap on the row labelled `label` uses (the nth such row that can answer
+// now) in the current view, or nullopt: the same point the keyboard focus taps.
 inline std::optional<TapPoint> pointForLabel(const Shell& shell, const std::string& label,
                                              int nth = 0) {
     const rooms::ViewDef* view = rooms::findView(shell.view);
@@ -32,25 +32,10 @@ inline std::optional<TapPoint> pointForLabel(const Shell& shell, const std::stri
     std::vector<const rooms::Hotspot*> candidates;
     for (int i = 0; i < controls.count; ++i) candidates.push_back(&controls.rows[i]);
     for (const rooms::Hotspot& row : view->rows) candidates.push_back(&row);
-    const bool boxTakesTaps = !shell.flags.hidingInterface;
     for (const rooms::Hotspot* row : candidates) {
         if (label != row->label || !rooms::holds(shell, row->when)) continue;
-        const Rect r = row->rect;
-        const float cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
-        std::optional<TapPoint> best;
-        float bestDistance = 0;
-        for (float x = r.x1; x <= r.x2; x += 2) {
-            for (float y = r.y1; y <= r.y2; y += 2) {
-                if (boxTakesTaps && x >= 824 && y >= 520) continue;
-                if (rooms::matchRow(shell, *view, controls, x, y) != row) continue;
-                const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-                if (!best || d < bestDistance) {
-                    best = TapPoint{x, y};
-                    bestDistance = d;
-                }
-            }
-        }
-        if (best && nth-- == 0) return best;
+        const auto p = rooms::tapPoint(shell, *view, controls, *row);
+        if (p && nth-- == 0) return TapPoint{p->x, p->y};
     }
     return std::nullopt;
 }

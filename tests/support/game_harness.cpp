@@ -52,6 +52,7 @@ GameHarness::GameHarness(HarnessOptions options) : options_(std::move(options)) 
 }
 
 GameHarness::~GameHarness() {
+    focus_.reset();
     game_.reset();
     platform_.reset();
     std::error_code ec;
@@ -60,7 +61,14 @@ GameHarness::~GameHarness() {
 
 void GameHarness::writeFixtureMessages() const {
     std::filesystem::create_directories(resources_ / "messages");
-    std::ofstream out(resources_ / "messages" / "en.txt", std::ios::binary);
+    for (const std::string& lang : {std::string("en"), options_.language}) {
+        if (lang.empty() || (lang != "en" && lang.size() > 3)) continue;
+        writeFixtureTable(resources_ / "messages" / (lang + ".txt"));
+    }
+}
+
+void GameHarness::writeFixtureTable(const std::filesystem::path& file) const {
+    std::ofstream out(file, std::ios::binary);
     out << "# fixture table\n";
     for (int id = 1; id <= 1200; ++id) {
         const auto it = options_.messages.find(id);
@@ -91,18 +99,25 @@ void GameHarness::buildPlatform() {
     settings_ = std::make_unique<Settings>();
     for (const auto& [key, value] : options_.settings) settings_->set(key, value);
     logger_ = std::make_unique<Logger>([this](std::string_view line) { log_.emplace_back(line); });
+    speech_ = std::make_unique<Narrator>(std::make_unique<TranscriptVoice>(spoken_),
+                                         options_.speech,
+                                         [this] { return stage_->textLanguage(); }, *logger_);
+    alerts_->setOnShow([this](const Alert& alert) { speech_->say(alertSpeech(alert)); });
+    touches_ = std::make_unique<TouchRouter>(*stage_, *alerts_);
     platform_ = std::make_unique<Platform>(Platform{*loop_, *stage_, *alerts_, *audio_, *device_,
                                                     *files_, *http_, *system_, *settings_,
-                                                    *logger_});
+                                                    *logger_, *speech_});
 }
 
 void GameHarness::launch() {
     game_ = std::make_unique<Game>(options_.wiring);
+    focus_ = std::make_unique<KeyboardFocus>(*game_, *touches_, *alerts_, *stage_, *speech_);
     game_->start(*platform_);
     loop_->runDue();
 }
 
 void GameHarness::relaunch() {
+    focus_.reset();
     game_.reset();
     // A new process: nothing of the old run survives but the documents folder.
     const std::int64_t now = clock_->nowMs();
@@ -124,6 +139,7 @@ void GameHarness::launchIntoGame() {
 }
 
 void GameHarness::tap(float x, float y) {
+    if (focus_) focus_->pointerUsed();
     if (alerts_->isUp()) {
         alerts_->handleTouch(x, y);
     } else {
@@ -145,6 +161,20 @@ void GameHarness::wait(std::int64_t ms) {
         loop_->advance(*clock_, to - now);
         if (to == end) break;
     }
+}
+
+void GameHarness::key(Key key) {
+    focus_->press(key);
+    loop_->runDue();
+}
+
+std::vector<std::string> GameHarness::spoken() const {
+    std::vector<std::string> lines;
+    std::istringstream in(spoken_.str());
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("speak: ", 0) == 0) lines.push_back(line.substr(7));
+    }
+    return lines;
 }
 
 bool GameHarness::pressAlert(int n) {

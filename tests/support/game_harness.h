@@ -7,9 +7,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/backend/keyboard_focus.h"
+#include "engine/backend/narrator.h"
+#include "engine/backend/touch_router.h"
 #include "engine/platform.h"
 #include "engine/recording_audio.h"
 #include "game/game.h"
@@ -32,6 +36,8 @@ struct HarnessOptions {
     // Build settings (the settings file's dotted keys); none by default.
     std::map<std::string, std::string> settings;
     std::string deviceModel = "Desktop";
+    // Speech switched on from the start (what it says is kept, see spoken()).
+    bool speech = false;
 };
 
 class GameHarness {
@@ -54,6 +60,13 @@ public:
     void tap(float x, float y);
     void wait(std::int64_t ms);
     bool pressAlert(int n);
+    // Presses a key as the window does, then runs what is due.
+    void key(Key key);
+    KeyboardFocus& focus() { return *focus_; }
+    Narrator& speech() { return *speech_; }
+    // Every text spoken so far, oldest first.
+    std::vector<std::string> spoken() const;
+    void clearSpoken() { spoken_.str({}); }
 
     Shell& shell() { return *game_->shell(); }
     Game& game() { return *game_; }
@@ -91,6 +104,7 @@ public:
 private:
     void buildPlatform();
     void writeFixtureMessages() const;
+    void writeFixtureTable(const std::filesystem::path& file) const;
 
     HarnessOptions options_;
     std::filesystem::path root_, resources_, documents_, caches_;
@@ -108,7 +122,11 @@ private:
     std::unique_ptr<RecordingSystemServices> system_;
     std::unique_ptr<Settings> settings_;
     std::unique_ptr<Logger> logger_;
+    std::ostringstream spoken_;
+    std::unique_ptr<Narrator> speech_;
+    std::unique_ptr<TouchRouter> touches_;
     std::unique_ptr<Platform> platform_;
+    std::unique_ptr<KeyboardFocus> focus_;
     std::unique_ptr<Game> game_;
 };
 

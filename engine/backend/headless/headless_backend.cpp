@@ -8,6 +8,7 @@
 
 #include "engine/backend/backend.h"
 #include "engine/backend/hand_off_printer.h"
+#include "engine/backend/keyboard_focus.h"
 #include "engine/backend/script.h"
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/session.h"
@@ -45,10 +46,21 @@ class HeadlessHost final : public script::Host {
 public:
     HeadlessHost(Session& session, VirtualClock& clock, Application& app,
                  sdl::SoftwareScreenshot& shots)
-        : session_(session), clock_(clock), app_(app), shots_(shots) {}
+        : session_(session),
+          clock_(clock),
+          app_(app),
+          shots_(shots),
+          focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {
+        if (shots_.ok()) focusOverlay_.setTextMeasurer(shots_.renderer().measurer());
+    }
 
     void tap(float x, float y) override {
+        focus_.pointerUsed();
         session_.touches().tap(x, y);
+        settle();
+    }
+    void key(Key key) override {
+        focus_.press(key);
         settle();
     }
     std::optional<int> alertButtons() const override { return session_.alerts().topButtonCount(); }
@@ -63,7 +75,12 @@ public:
         }
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) Files::ensureDir(parent);
-        if (!shots_.write(session_.stage(), session_.alerts(), file)) {
+        shots_.render(session_.stage(), session_.alerts());
+        if (focus_.ringShown()) {
+            focus_.compose(focusOverlay_);
+            shots_.renderOver(focusOverlay_);
+        }
+        if (!shots_.saveLast(file)) {
             *error = "the picture could not be written";
             return false;
         }
@@ -107,6 +124,8 @@ private:
     VirtualClock& clock_;
     Application& app_;
     sdl::SoftwareScreenshot& shots_;
+    KeyboardFocus focus_;
+    Stage focusOverlay_;
 };
 
 int drive(script::Runner& runner, HeadlessHost& host, VirtualClock& clock) {
@@ -166,7 +185,11 @@ int runHeadless(Application& app, const BackendOptions& given) {
         },
         /*defaultSeed=*/1,
         /*languageFromEnvironment=*/false,
-        [&app](const Settings& s) { return app.settingsProblem(s); }};
+        [&app](const Settings& s) { return app.settingsProblem(s); },
+        // No sound leaves a headless run: what would be spoken goes to standard error.
+        [](const Logger&) -> std::unique_ptr<Voice> {
+            return std::make_unique<TranscriptVoice>(std::cerr);
+        }};
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
         std::cerr << "dustvale: " << error << std::endl;

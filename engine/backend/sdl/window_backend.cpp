@@ -13,10 +13,12 @@
 #include "engine/backend/desktop_system_services.h"
 #include "engine/backend/script.h"
 #include "engine/backend/sdl/desktop_help.h"
+#include "engine/backend/sdl/key_input.h"
 #include "engine/backend/sdl/mixer_audio.h"
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/sdl/stage_renderer.h"
 #include "engine/backend/session.h"
+#include "engine/backend/speech_dispatcher_voice.h"
 #include "engine/files.h"
 
 namespace dv {
@@ -56,6 +58,8 @@ public:
             return false;
         }
         initialised_ = true;
+        // Without controller support the keyboard still plays.
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         // The click that brings the window forward is a tap too, as on a touch screen.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
@@ -105,11 +109,18 @@ private:
 
 class WindowHost final : public script::Host {
 public:
-    WindowHost(Session& session, Application& app, Window& window, sdl::StageRenderer& renderer)
-        : session_(session), app_(app), window_(window), renderer_(renderer) {}
+    WindowHost(Session& session, Application& app, Window& window, sdl::StageRenderer& renderer,
+               KeyboardFocus& focus, sdl::KeyInput& keys)
+        : session_(session), app_(app), window_(window), renderer_(renderer), focus_(focus),
+          keys_(keys) {}
 
     void tap(float x, float y) override {
+        focus_.pointerUsed();
         session_.touches().tap(x, y);
+        session_.loop().runDue();
+    }
+    void key(Key key) override {
+        focus_.press(key);
         session_.loop().runDue();
     }
     std::optional<int> alertButtons() const override { return session_.alerts().topButtonCount(); }
@@ -130,6 +141,7 @@ public:
         }
         if (target != nullptr) SDL_SetRenderTarget(r, target);
         renderer_.render(session_.stage(), session_.alerts());
+        keys_.draw();
         const bool ok = sdl::savePng(r, file);
         if (target != nullptr) {
             SDL_SetRenderTarget(r, nullptr);
@@ -145,6 +157,8 @@ private:
     Application& app_;
     Window& window_;
     sdl::StageRenderer& renderer_;
+    KeyboardFocus& focus_;
+    sdl::KeyInput& keys_;
 };
 
 // Mouse buttons stand in for the finger; SDL already reports positions in logical
@@ -154,13 +168,10 @@ public:
     explicit Input(TouchRouter& touches) : touches_(touches) {}
 
     // False when the window was closed.
-    bool handle(const SDL_Event& e, Window& window) {
+    bool handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT:
                 return false;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) window.toggleFullScreen();
-                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     down_ = true;
@@ -257,7 +268,11 @@ int runWindow(Application& app, const BackendOptions& options) {
         },
         /*defaultSeed=*/std::random_device{}(),
         /*languageFromEnvironment=*/true,
-        [&app](const Settings& s) { return app.settingsProblem(s); }};
+        [&app](const Settings& s) { return app.settingsProblem(s); },
+        [](const Logger& log) -> std::unique_ptr<Voice> {
+            return std::make_unique<SpeechDispatcherVoice>(
+                [&log] { return connectSpeechDispatcher(log); }, log);
+        }};
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
         std::cerr << "dustvale: " << error << std::endl;
@@ -273,7 +288,10 @@ int runWindow(Application& app, const BackendOptions& options) {
     session->stage().setTextMeasurer(renderer.measurer());
     app.start(session->platform());
 
-    WindowHost host(*session, app, window, renderer);
+    KeyboardFocus focus(app, session->touches(), session->alerts(), session->stage(),
+                        session->speech());
+    sdl::KeyInput keys(focus, loop, renderer, [&window] { window.toggleFullScreen(); });
+    WindowHost host(*session, app, window, renderer, focus, keys);
     std::optional<script::Runner> runner;
     if (parsed) runner.emplace(parsed->commands, host, std::cout);
     Input input(session->touches());
@@ -285,7 +303,8 @@ int runWindow(Application& app, const BackendOptions& options) {
         SDL_Event e;
         while (running && SDL_PollEvent(&e) != 0) {
             help.handle(e);
-            running = input.handle(e, window);
+            keys.handle(e);
+            running = input.handle(e);
             if (isResume(e)) app.systemEvent("applicationResume");
         }
         session->syncDeviceClock();
@@ -302,6 +321,7 @@ int runWindow(Application& app, const BackendOptions& options) {
         }
         renderer.render(session->stage(), session->alerts());
         help.draw();
+        keys.draw();
         SDL_RenderPresent(window.renderer());
 
         std::int64_t wait = sleepMs(*session, clock, runner ? runner->wakeAtMs() : -1);
@@ -311,7 +331,8 @@ int runWindow(Application& app, const BackendOptions& options) {
         }
         if (running && wait > 0 && SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) {
             help.handle(e);
-            running = input.handle(e, window);
+            keys.handle(e);
+            running = input.handle(e);
             if (isResume(e)) app.systemEvent("applicationResume");
         }
     }

@@ -1,0 +1,63 @@
+#pragma once
+// Play without a pointer: a focus ring walks the controls of the screen in reading
+// order (mirrored for right-to-left languages) and the keys tap them. A focused tap
+// is an ordinary tap at the control's tap point; the alerts' buttons are pressed as
+// a touch on them would.
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/alerts.h"
+#include "engine/application.h"
+#include "engine/backend/keys.h"
+#include "engine/backend/narrator.h"
+#include "engine/backend/touch_router.h"
+#include "engine/stage.h"
+
+namespace dv {
+
+// Whether texts of the language (a message-table code) read from right to left.
+bool readsRightToLeft(std::string_view language);
+
+// `targets` sorted top to bottom, then left to right (right to left when `mirrored`);
+// equal places keep their order.
+std::vector<FocusTarget> inReadingOrder(std::vector<FocusTarget> targets, bool mirrored);
+
+class KeyboardFocus {
+public:
+    KeyboardFocus(const Application& app, TouchRouter& touches, Alerts& alerts,
+                  const Stage& stage, Narrator& speech);
+
+    // Acts on a key; the caller then runs whatever the tap made due. F11 is the
+    // window's and does nothing here.
+    void press(Key key);
+    // The pointer was used: the ring hides until the next key.
+    void pointerUsed() { shown_ = false; }
+
+    // The controls of the screen now, in the order the arrows walk them.
+    std::vector<FocusTarget> targets() const;
+    // The control the ring is on, while keys are in use and it is still there.
+    std::optional<FocusTarget> focused() const;
+    bool ringShown() const { return focused().has_value(); }
+    // Clears `overlay` and draws the ring and the caption into it.
+    void compose(Stage& overlay) const;
+
+private:
+    void move(int step, const std::vector<FocusTarget>& targets);
+    void activate(const std::vector<FocusTarget>& targets);
+    void tapRole(FocusTarget::Role role, const std::vector<FocusTarget>& targets);
+    void tap(const FocusTarget& target);
+    std::optional<std::size_t> focusedIndex(const std::vector<FocusTarget>& targets) const;
+    bool mirrored() const { return readsRightToLeft(stage_.textLanguage()); }
+
+    const Application& app_;
+    TouchRouter& touches_;
+    Alerts& alerts_;
+    const Stage& stage_;
+    Narrator& speech_;
+    bool shown_ = false;
+    // The focused control, found again on every screen by its place and caption.
+    std::optional<FocusTarget> current_;
+};
+
+}  // namespace dv

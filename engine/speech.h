@@ -1,0 +1,22 @@
+#pragma once
+#include <string_view>
+
+namespace dv {
+
+// What the game says aloud for a player who cannot read the screen. The backend
+// decides whether it is heard (a setting and a key switch it) and in which voice.
+class Speech {
+public:
+    virtual ~Speech() = default;
+    // Speaks the text, cutting off whatever is still being spoken. Empty texts and
+    // texts said while speech is off are dropped.
+    virtual void say(std::string_view text) = 0;
+};
+
+// The speech of a platform that has none.
+class SilentSpeech final : public Speech {
+public:
+    void say(std::string_view) override {}
+};
+
+}  // namespace dv

@@ -1,0 +1,91 @@
+#include "game/focus_targets.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/hints.h"
+#include "game/inventory.h"
+#include "game/shell.h"
+#include "rooms/active_spots.h"
+#include "rooms/rooms.h"
+
+namespace dv {
+namespace {
+
+using Role = FocusTarget::Role;
+
+constexpr Rect kWholeScreen{0, 0, kScreenWidth, kScreenHeight};
+constexpr Point kScreenMiddle{512, 300};
+
+Point middle(const Rect& r) { return {(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2}; }
+
+FocusTarget button(const Rect& r, std::string caption, Role role = Role::Plain) {
+    return {r, middle(r), std::move(caption), role};
+}
+
+void addHintScreen(const Shell& shell, std::vector<FocusTarget>& out) {
+    out.push_back(button(kHintBackButton, "back", Role::Back));
+    const HintEntry* hint = findHint(shell.currentHintKey);
+    if (hint && !hint->nexthint.empty()) {
+        out.push_back(button(kNextHintButton, shell.getMessage(hint->isNextSol ? 252 : 251)));
+    }
+}
+
+void addGrid(const Shell& shell, std::vector<FocusTarget>& out) {
+    for (const Item& item : shell.items) {
+        if (!item.found || !item.presentInInventory) continue;
+        const Rect cell = gridCell(item.inventoryposition);
+        if (cell.y1 >= kScreenHeight) continue;  // kept off the grid
+        out.push_back(button(cell, shell.getMessage(item.messageid)));
+    }
+    out.push_back(button(kGridBackButton, "back", Role::Back));
+    out.push_back(button(kRestartButton, shell.getMessage(243)));
+    out.push_back(button(kHintsButton, shell.getMessage(244), Role::Hints));
+    // Only the part above the hints button takes taps.
+    const Rect share{kShareButton.x1, kShareButton.y1, kShareButton.x2, kHintsButton.y1 - 1};
+    out.push_back(button(share, shell.getMessage(347)));
+}
+
+void addView(const Shell& shell, std::vector<FocusTarget>& out) {
+    if (!shell.flags.hidingInterface) {
+        out.push_back(button(kHeldItemBox, "inventory", Role::Inventory));
+    }
+    for (const rooms::ReachableSpot& spot : rooms::reachableSpots(shell)) {
+        const std::string label = spot.label;
+        out.push_back({spot.rect, spot.tap, label, label == "back" ? Role::Back : Role::Plain});
+    }
+}
+
+FocusTarget continueTarget(const Shell& shell) {
+    return {kWholeScreen, kScreenMiddle, shell.getMessage(248), Role::Plain};
+}
+
+}  // namespace
+
+std::vector<FocusTarget> focusTargets(const Shell& shell) {
+    std::vector<FocusTarget> out;
+    const ServiceCalls& services = shell.context.services;
+    if (services.isCarouselDisplayedOnScreen()) return out;
+    if (shell.context.useNews && services.isNewsDisplayedOnScreen()) return out;
+    if (shell.introRunning) {
+        if (shell.introStep >= 3) out.push_back(continueTarget(shell));
+        return out;
+    }
+    if (shell.flags.sceneInProgress) {
+        if (shell.flags.canAdvanceScene) out.push_back(continueTarget(shell));
+        return out;
+    }
+    if (shell.inputLocked) return out;
+    if (shell.hintShown) {
+        addHintScreen(shell, out);
+    } else if (shell.inventoryShown && !shell.zoomedItem.empty()) {
+        out.push_back({kWholeScreen, kScreenMiddle, "close", Role::Back});
+    } else if (shell.inventoryShown) {
+        addGrid(shell, out);
+    } else if (rooms::isView(shell.view)) {
+        addView(shell, out);
+    }
+    return out;
+}
+
+}  // namespace dv
