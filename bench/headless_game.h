@@ -24,8 +24,7 @@ public:
           device_(DeviceInfo{}, 1767225600, 1, false),
           files_(DUSTVALE_RESOURCE_DIR, saving ? root_ : root_ / "missing", root_ / "caches"),
           log_([](std::string_view) {}),
-          platform_{loop_, stage_, alerts_, audio_, device_, files_, http_, system_, settings_, log_,
-                    speech_} {
+          platform_{loop_, stage_, alerts_, audio_, device_, files_, http_, system_, settings_, log_} {
         std::filesystem::create_directories(root_);
         loop_.attachAnimator(animator_);
         game_.start(platform_);
@@ -69,7 +68,6 @@ private:
     RecordingSystemServices system_;
     Settings settings_;
     Logger log_;
-    SilentSpeech speech_;
     Platform platform_;
     Game game_;
 };

@@ -27,7 +27,8 @@ struct Platform {
     SystemServices& system;
     Settings& settings;
     Logger& log;
-    Speech& speech;
+    // Platforms without speech (tools, most tests) need not name one.
+    Speech& speech = silentSpeech();
 
     Animator& animator() const { return loop.animator(); }
 };

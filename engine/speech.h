@@ -19,4 +19,10 @@ public:
     void say(std::string_view) override {}
 };
 
+// One shared silent speech: it holds no state, so sharing it is harmless.
+inline Speech& silentSpeech() {
+    static SilentSpeech silent;
+    return silent;
+}
+
 }  // namespace dv
