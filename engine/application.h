@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/caption_mode.h"
 #include "engine/geometry.h"
 
 namespace dv {
@@ -14,7 +15,9 @@ class Settings;
 // Tab is held.
 struct HoverTarget {
     Rect rect;
-    std::string label;
+    std::string label;     // the spot's name in the room tables ("poster")
+    std::string caption;   // what the player reads: the name in the game's language
+    std::string language;  // message-table code of the caption; empty: the default face
 };
 
 // A control a player without a pointer can move to and tap: the spot, the point a
@@ -52,6 +55,10 @@ public:
     // What a tap can act on now, screen by screen (views, inventory, hints, zoom,
     // cut-scenes), in any order; the alerts are the backend's own. Only read.
     virtual std::vector<FocusTarget> focusTargets() const { return {}; }
+    // The captions' mode, and the next one (always, on hover, off, always...), for
+    // the window's caption key.
+    virtual CaptionMode captionMode() const { return CaptionMode::Off; }
+    virtual void cycleCaptionMode() {}
 };
 
 }  // namespace dv

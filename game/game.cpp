@@ -42,6 +42,13 @@ void fixBuild(Shell& shell) {
     c.market = shell.platform.device.info().market;
     if (c.market.empty()) c.market = "google";
     c.useAds = c.isLite();
+    const std::string captions = shell.platform.settings.get("display.captions", "always");
+    if (const auto mode = captionModeNamed(captions)) {
+        shell.roomObjects.captionMode = *mode;
+    } else {
+        shell.log("SETTINGS: display.captions must be always, hover or off, not \"" + captions +
+                  "\"; captions are always shown");
+    }
 }
 
 void applySwitchOffRules(GameContext& c) {
@@ -267,6 +274,23 @@ std::vector<FocusTarget> Game::focusTargets() const {
 
 std::vector<HoverTarget> Game::hoverTargets() const {
     return shell_ ? dv::hoverTargets(*shell_) : std::vector<HoverTarget>{};
+}
+
+CaptionMode Game::captionMode() const {
+    return shell_ ? shell_->roomObjects.captionMode : CaptionMode::Always;
+}
+
+void Game::cycleCaptionMode() {
+    if (!shell_) return;
+    CaptionMode& mode = shell_->roomObjects.captionMode;
+    mode = mode == CaptionMode::Always    ? CaptionMode::OnHover
+           : mode == CaptionMode::OnHover ? CaptionMode::Off
+                                          : CaptionMode::Always;
+    shell_->log(std::string("CAPTIONS: ") + captionModeName(mode));
+    // Only a view shows captions; any other screen keeps its picture.
+    if (!shell_->introRunning && !shell_->inventoryShown && !shell_->hintShown) {
+        shell_->displayImages();
+    }
 }
 
 }  // namespace dv

@@ -32,6 +32,8 @@ public:
     void systemEvent(const std::string& type) override;
     // What the keyboard and gamepad focus can walk now.
     std::vector<FocusTarget> focusTargets() const override;
+    CaptionMode captionMode() const override;
+    void cycleCaptionMode() override;
 
     // The running shell, or nullptr before start().
     Shell* shell() { return shell_.get(); }

@@ -3,6 +3,7 @@
 #include "game/inventory.h"
 #include "game/shell.h"
 #include "rooms/active_spots.h"
+#include "rooms/caption_layer.h"
 #include "rooms/rooms.h"
 
 namespace dv {
@@ -24,13 +25,17 @@ std::vector<HoverTarget> hoverTargets(const Shell& shell) {
     std::vector<HoverTarget> targets;
     // An interstitial takes every tap; only its close button acts.
     if (shell.context.ads && !shell.context.ads->interstitialOnScreen().empty()) {
-        targets.push_back({Rect{924, 0, kScreenWidth, 100}, "close the ad"});
+        targets.push_back({Rect{924, 0, kScreenWidth, 100}, "close the ad", "", ""});
         return targets;
     }
     if (!tapsReachTheView(shell)) return targets;
-    if (!shell.flags.hidingInterface) targets.push_back({kHeldItemBox, "inventory"});
+    const auto target = [&shell](const Rect& rect, std::string_view label) {
+        return HoverTarget{rect, std::string(label), rooms::captionText(shell, label),
+                           shell.currentLanguage};
+    };
+    if (!shell.flags.hidingInterface) targets.push_back(target(kHeldItemBox, "inventory"));
     for (const rooms::ActiveSpot& spot : rooms::activeSpots(shell)) {
-        targets.push_back({spot.rect, spot.label});
+        targets.push_back(target(spot.rect, spot.label));
     }
     return targets;
 }

@@ -34,6 +34,21 @@ const Index& index() {
 
 }  // namespace
 
+Rect wrappedBox(const ViewDef& view, const TextLayer& layer) {
+    constexpr Rect kMessageBoard{84, 0, 940, 100};
+    constexpr Rect kCountdownStrip{125, 568, 717, 640};
+    Rect r{layer.x, layer.y, layer.x + layer.width, layer.y + layer.height};
+    r.x2 = std::min(r.x2, float(kScreenWidth));
+    r.y2 = std::min(r.y2, float(kScreenHeight));
+    const auto across = [&r](const Rect& band) { return r.x1 < band.x2 && r.x2 > band.x1; };
+    if (view.area != Area::Special) {
+        if (across(kMessageBoard)) r.y1 = std::max(r.y1, kMessageBoard.y2);
+        if (across(kCountdownStrip)) r.y2 = std::min(r.y2, kCountdownStrip.y1);
+    }
+    r.y2 = std::max(r.y2, r.y1);
+    return r;
+}
+
 const ViewDef* findView(int number) {
     if (number < 0 || number > kHighestView) return nullptr;
     return index().byNumber[number];

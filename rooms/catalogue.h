@@ -79,6 +79,11 @@ struct ViewDef {
     std::span<const TextLayer> texts{};
 };
 
+// The box a wrapped label is set in: its own, cut to the screen and, on views that
+// show the game's interface, to the space between the message board and the
+// countdown strip, so that neither ever covers a line (the text shrinks instead).
+Rect wrappedBox(const ViewDef& view, const TextLayer& layer);
+
 // Rectangles of the shared controls.
 inline constexpr Rect kLeftArrowRect = box(5, 125, 360, 480);
 inline constexpr Rect kRightArrowRect = box(899, 1019, 360, 480);

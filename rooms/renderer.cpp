@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/shell.h"
+#include "rooms/caption_layer.h"
 #include "rooms/catalogue.h"
 #include "rooms/puzzles.h"
 #include "rooms/room_screen.h"
@@ -132,6 +133,7 @@ void drawView(Shell& shell, const ViewDef* view) {
     }
     raiseControls(shell, *view);
     if (view->onShow == OnShow::Darts) raiseDarts(shell);
+    showCaptions(shell, *view);
 }
 
 }  // namespace

@@ -4,10 +4,13 @@
 // Held by the shell (one per game) and created by the rooms on their first drawing.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/event_loop.h"
 #include "engine/stage.h"
+#include "rooms/spot_captions.h"
 
 namespace dv::rooms {
 
@@ -26,6 +29,12 @@ struct RoomObjects {
 
     // The fixed labels of the views that have them, in catalogue order.
     std::vector<ObjectId> texts;
+
+    // Caption plates and their texts, reused from view to view, and where the
+    // captions of each view drawn so far go (their sizes depend on the language).
+    CaptionMode captionMode = CaptionMode::Always;
+    std::vector<ObjectId> captionPlates, captionTexts;
+    std::map<int, std::vector<CaptionPlace>> captionLayouts;
 };
 
 }  // namespace dv::rooms

@@ -66,7 +66,7 @@ ObjectId newDigit(Stage& stage, const char* text, Point centre) {
     return id;
 }
 
-ObjectId newTextLayer(Stage& stage, const TextLayer& layer) {
+ObjectId newTextLayer(Stage& stage, const ViewDef& view, const TextLayer& layer) {
     ObjectId id = 0;
     switch (layer.placement) {
         case Placement::CentredOnX:
@@ -75,9 +75,11 @@ ObjectId newTextLayer(Stage& stage, const TextLayer& layer) {
         case Placement::TopLeft:
             id = stage.newText("", layer.x, layer.y, layer.fontSize, false, TextAlign::Left);
             break;
-        case Placement::Wrapped:
-            id = stage.newTextBox("", layer.x, layer.y, layer.width, layer.height, layer.fontSize);
+        case Placement::Wrapped: {
+            const Rect box = wrappedBox(view, layer);
+            id = stage.newTextBox("", box.x1, box.y1, box.x2 - box.x1, box.y2 - box.y1, layer.fontSize);
             break;
+        }
     }
     if (DisplayObject* text = stage.get(id)) text->color = layer.color;
     stage.toBack(id);
@@ -114,7 +116,9 @@ void ensureRoomObjects(Shell& shell) {
         objects.kitchenDigits[i] = newDigit(stage, kKitchenStartDigits[i], kitchen[i]);
     }
     for (const ViewDef* view : allViews()) {
-        for (const TextLayer& layer : view->texts) objects.texts.push_back(newTextLayer(stage, layer));
+        for (const TextLayer& layer : view->texts) {
+            objects.texts.push_back(newTextLayer(stage, *view, layer));
+        }
     }
 }
 

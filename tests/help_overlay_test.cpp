@@ -9,9 +9,9 @@ namespace dv {
 namespace {
 
 const std::vector<HoverTarget> kTargets = {
-    {Rect{824, 520, 1024, 640}, "inventory"},
-    {Rect{100, 100, 300, 200}, "hammer"},
-    {Rect{0, 0, 1024, 640}, "moose"},
+    {Rect{824, 520, 1024, 640}, "inventory", "", ""},
+    {Rect{100, 100, 300, 200}, "hammer", "", ""},
+    {Rect{0, 0, 1024, 640}, "moose", "", ""},
 };
 
 std::vector<std::string> textsOf(const Stage& s) {

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "game/messages.h"
+#include "rooms/catalogue.h"
+#include "rooms/dispatcher.h"
+#include "rooms/spot_captions.h"
 
 namespace dv {
 namespace {
@@ -187,6 +190,24 @@ TEST(EnglishMessages, KeepTheFixedInterfaceWording) {
     EXPECT_NE(english().messages.at(377).find("YYYY"), std::string::npos);
 }
 
+// Every spot of the room tables, every shared control and the held-item box is
+// named by a caption message (which the translations then must have too).
+TEST(EnglishMessages, NameEverySpot) {
+    std::set<std::string> labels = {"inventory"};
+    for (const rooms::ViewDef* view : rooms::allViews()) {
+        const rooms::ControlRows controls = rooms::controlRows(*view);
+        for (int i = 0; i < controls.count; ++i) labels.insert(controls.rows[i].label);
+        for (const rooms::Hotspot& row : view->rows) labels.insert(row.label);
+    }
+    for (const std::string& label : labels) {
+        const int id = rooms::captionMessage(label);
+        ASSERT_NE(id, 0) << "no caption message for \"" << label << "\"";
+        const auto found = english().messages.find(id);
+        ASSERT_NE(found, english().messages.end()) << label << ": message " << id;
+        EXPECT_EQ(found->second, label) << "the English caption is the spot's name";
+    }
+}
+
 class Translation : public testing::TestWithParam<std::string_view> {};
 
 TEST_P(Translation, IsWellFormed) {
@@ -220,7 +241,8 @@ TEST_P(Translation, KeepsThePlaceholdersOfEnglish) {
 }
 
 // Right-to-left lines lay space-separated digits out from right to left, so a dial
-// code written "1 2 2 5" would read backwards against the dials on screen.
+// code written "1 2 2 5" would read backwards against the dials on screen; no-break
+// spaces between its digits keep it one number.
 TEST(RightToLeftMessages, WriteDialCodesAsOneNumber) {
     static const std::regex spacedDigits(R"([0-9] [0-9])");
     for (const auto& [id, text] : loadLanguage("ar").messages)

@@ -29,10 +29,15 @@ void outline(Stage& s, const Rect& r, float line = kLine, Color color = kOutline
     s.newRect(r.x2 - line / 2, cy, line, h, color);
 }
 
-// A label on a dark plate whose top-left corner is near (x, y), kept on the screen.
-void plate(Stage& s, const std::string& label, float x, float y, float size, bool flipToFit,
+// What the player reads for a target: its caption, or its name when it has none.
+const std::string& shownName(const HoverTarget& t) { return t.caption.empty() ? t.label : t.caption; }
+
+// A target's name on a dark plate whose top-left corner is near (x, y), kept on the
+// screen, in the face of the caption's language.
+void plate(Stage& s, const HoverTarget& target, float x, float y, float size, bool flipToFit,
            float pointerX, float pointerY) {
-    const ObjectId text = s.newText(label, 0, 0, size, false, TextAlign::Left);
+    s.setTextLanguage(target.caption.empty() ? std::string() : target.language);
+    const ObjectId text = s.newText(shownName(target), 0, 0, size, false, TextAlign::Left);
     DisplayObject* t = s.get(text);
     t->color = kCaptionText;
     const Rect b = s.bounds(*t);
@@ -68,17 +73,17 @@ std::optional<std::size_t> composeHelp(Stage& overlay, const std::vector<HoverTa
     if (state.outlines) {
         for (const HoverTarget& t : targets) outline(overlay, t.rect);
         for (const HoverTarget& t : targets) {
-            if (!t.label.empty()) {
-                plate(overlay, t.label, t.rect.x1 + kLine, t.rect.y1 + kLine, kOutlineLabelSize,
-                      false, 0, 0);
+            if (!shownName(t).empty()) {
+                plate(overlay, t, t.rect.x1 + kLine, t.rect.y1 + kLine, kOutlineLabelSize, false, 0,
+                      0);
             }
         }
     }
     if (!state.pointerX) return std::nullopt;
     const float x = *state.pointerX, y = state.pointerY;
     const auto hovered = hoveredTarget(targets, x, y);
-    if (hovered && !targets[*hovered].label.empty()) {
-        plate(overlay, targets[*hovered].label, x + kOffsetX, y + kOffsetY, kCaptionSize, true, x, y);
+    if (hovered && state.pointerCaption && !shownName(targets[*hovered]).empty()) {
+        plate(overlay, targets[*hovered], x + kOffsetX, y + kOffsetY, kCaptionSize, true, x, y);
     }
     return hovered;
 }

@@ -14,6 +14,7 @@ struct HelpState {
     bool outlines = false;            // Tab is held
     std::optional<float> pointerX;    // set while the pointer is over the screen
     float pointerY = 0;
+    bool pointerCaption = true;       // the caption beside the pointer shows
 };
 
 // The target a tap at the point would reach: the first that holds it, or none.

@@ -2,16 +2,16 @@
 // alone, in the face of the game's language, and its ink must lie in its frame.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/alerts.h"
 #include "engine/logger.h"
 #include "engine/backend/sdl/language_faces.h"
 #include "engine/backend/sdl/screenshot.h"
 #include "rooms/catalogue.h"
 #include "support/game_harness.h"
+#include "support/object_ink.h"
 #include "support/temp_dir.h"
 
 namespace dv::test {
@@ -66,32 +66,23 @@ TEST(DialDigits, EveryDigitsInkLiesInsideItsDialInEveryLanguage) {
     ASSERT_TRUE(shot.ok());
     for (const sdl::LanguageFace& face : sdl::languageFaces()) {
         const std::string lang(face.lang);
-        GameHarness game(HarnessOptions{.language = deviceTagOf(lang)});
+        HarnessOptions options;
+        options.language = deviceTagOf(lang);
+        GameHarness game(options);
         game.launchIntoGame();
         Stage& stage = game.stage();
         stage.setTextMeasurer(shot.renderer().measurer());
-        Alerts noAlerts{game.loop()};
         for (const int view : {163, 178}) {
             const std::vector<Frame> frames = framesOf(game.shell(), view);
             ASSERT_EQ(frames.size(), view == 178 ? 4u : 6u);
             for (const Frame& f : frames) {
-                // The digit alone, lit, on an empty screen.
-                for (const ObjectId id : stage.order()) stage.get(id)->visible = id == f.digit;
                 DisplayObject* digit = stage.get(f.digit);
                 ASSERT_NE(digit, nullptr);
                 ASSERT_EQ(digit->language, lang);
-                digit->color = Color{255, 255, 255};
                 if (digit->text == "0") digit->text = "8";  // the tallest digit, ink to the edges
-                shot.render(stage, noAlerts);
-                Rect ink{1e9f, 1e9f, -1, -1};
-                for (int y = 0; y < kScreenHeight; ++y) {
-                    for (int x = 0; x < kScreenWidth; ++x) {
-                        if (shot.pixel(x, y).g < 60) continue;
-                        ink = {std::min(ink.x1, float(x)), std::min(ink.y1, float(y)),
-                               std::max(ink.x2, float(x)), std::max(ink.y2, float(y))};
-                    }
-                }
-                ASSERT_GE(ink.x2, ink.x1) << lang << " " << f.name << ": nothing drawn";
+                const std::optional<Rect> drawn = inkOfObject(stage, f.digit, shot);
+                ASSERT_TRUE(drawn) << lang << " " << f.name << ": nothing drawn";
+                const Rect ink = *drawn;
                 EXPECT_TRUE(ink.x1 >= f.box.x1 && ink.x2 <= f.box.x2 && ink.y1 >= f.box.y1 &&
                             ink.y2 <= f.box.y2)
                     << lang << " " << f.name << ": ink " << ink.x1 << "," << ink.y1 << " - "

@@ -267,25 +267,4 @@ double fitText(cairo_t* cr, std::string_view line, double width, double size, bo
     return std::max(6.0, size * width / ext.x_advance);
 }
 
-void captionPlate(cairo_t* cr, std::string_view caption, double cx, double cy, double maxWidth) {
-    if (caption.empty()) return;
-    const double size = fitText(cr, caption, std::max(30.0, maxWidth - 16), 17);
-    cairo_select_font_face(cr, "DejaVu Serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t ext;
-    const std::string s(caption);
-    cairo_text_extents(cr, s.c_str(), &ext);
-    const double w = ext.x_advance + 18, h = size + 12;
-    roundedRect(cr, cx - w / 2 + 2, cy - h / 2 + 3, w, h, 5);
-    setColor(cr, rgb(0, 0, 0), 0.45);
-    cairo_fill(cr);
-    roundedRect(cr, cx - w / 2, cy - h / 2, w, h, 5);
-    setColor(cr, palette::kParchment, 0.93);
-    cairo_fill_preserve(cr);
-    setColor(cr, palette::kBrassDark);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
-    text(cr, caption, cx, cy + size * 0.36, size, palette::kInk, Align::Centre, true);
-}
-
 }  // namespace dv::artgen

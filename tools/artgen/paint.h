@@ -63,7 +63,5 @@ double shadowedText(cairo_t* cr, std::string_view line, double x, double y, doub
 // Largest size (not above `size`) at which `line` fits in `width`.
 double fitText(cairo_t* cr, std::string_view line, double width, double size, bool bold = true,
                bool serif = true);
-// A small parchment plate with the caption centred on it; `cx`, `cy` is its centre.
-void captionPlate(cairo_t* cr, std::string_view caption, double cx, double cy, double maxWidth);
 
 }  // namespace dv::artgen

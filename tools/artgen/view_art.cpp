@@ -1,6 +1,6 @@
 // The view pictures and their overlays, drawn from the rooms' own tables: each
-// area has its own look, every hotspot row gets an object under its rectangle and
-// a caption, and every overlay is the same view drawn in the state its condition
+// area has its own look, every hotspot row gets an object under its rectangle (the
+// game writes the captions over the picture in the player's language), and every overlay is the same view drawn in the state its condition
 // names (the item gone, the door open), cut to the overlay's size and centre.
 #include <algorithm>
 #include <cmath>
@@ -116,7 +116,9 @@ SceneState apply(SceneState s, const Condition& when) {
 // Whether a row's object is in the picture of `state`. Conditions on what the
 // pictures of the view cannot show (the hand, other progress) count as met, so
 // every row is drawn somewhere; only the fire, which has its own layers, is not.
-bool visible(const Hotspot& row, const SceneState& state, const Known& known) {
+// With `asScenery` false, a flag the object's scenery shows must hold as well: the
+// row answers taps in this state rather than only standing there changed.
+bool visible(const Hotspot& row, const SceneState& state, const Known& known, bool asScenery = true) {
     if (const char* item = itemTaken(row); item != nullptr && state.taken(item)) return false;
     for (std::size_t i = 0; i < row.when.count; ++i) {
         const Atom& a = row.when.atoms[i];
@@ -128,7 +130,7 @@ bool visible(const Hotspot& row, const SceneState& state, const Known& known) {
         }
         const std::string flag = rooms::flagName(a.flag);
         if (flag == "fireTimerState" && a.test == Test::Equals && a.value == 1) return false;
-        if (!known.flags.contains(flag) || sceneryShows(row.label, flag)) continue;
+        if (!known.flags.contains(flag) || (asScenery && sceneryShows(row.label, flag))) continue;
         const int value = state.isOn(flag) ? 1 : 0;
         if (a.test == Test::Set && value == 0) return false;
         if (a.test == Test::Clear && value != 0) return false;
@@ -161,90 +163,6 @@ std::vector<Spot> spotsOf(const ViewDef& view) {
             spots.push_back({{i}, b, row.label});
     }
     return spots;
-}
-
-// One caption names a group of spots: the same label on touching rectangles
-// (the several pieces of one piano key) is written once.
-struct Caption {
-    std::vector<std::size_t> spots;
-    double cx, cy, w, h;
-};
-
-bool touching(Box a, Box b) {
-    constexpr double kSlack = 12;
-    return overlapShare({a.x - kSlack, a.y - kSlack, a.w + 2 * kSlack, a.h + 2 * kSlack}, b) > 0;
-}
-
-std::vector<std::vector<std::size_t>> captionGroups(const std::vector<Spot>& spots) {
-    std::vector<std::vector<std::size_t>> groups;
-    for (std::size_t i = 0; i < spots.size(); ++i) {
-        auto joined = std::find_if(groups.begin(), groups.end(), [&](const std::vector<std::size_t>& g) {
-            return spots[g.front()].label == spots[i].label &&
-                   std::any_of(g.begin(), g.end(), [&](std::size_t j) { return touching(spots[j].box, spots[i].box); });
-        });
-        if (joined != groups.end())
-            joined->push_back(i);
-        else
-            groups.push_back({i});
-    }
-    return groups;
-}
-
-bool clashes(double cx, double cy, double w, double h, const std::vector<Box>& taken) {
-    const Box me{cx - w / 2, cy - h / 2, w, h};
-    return std::any_of(taken.begin(), taken.end(), [&](const Box& t) { return overlapShare(me, t) > 0; });
-}
-
-// Places one caption per spot where it neither covers the game's own controls
-// nor another caption; the layout is the same for every state of the view.
-std::vector<Caption> layoutCaptions(const ViewDef& view, const std::vector<Spot>& spots) {
-    std::vector<Caption> captions;
-    if (view.area == Area::Special) return captions;  // the screens' own labels name the buttons
-    std::vector<Box> taken = {
-        {84, 0, 856, 100},   // message board
-        {0, 355, 130, 130},  // left arrow
-        {894, 355, 130, 130},  // right arrow
-        {695, 510, 130, 130},  // back button
-        {0, 533, 125, 107},    // audio icon
-        {820, 515, 204, 125},  // held-item box
-        {125, 568, 592, 72},   // countdown
-    };
-    Canvas scratch(8, 8);
-    for (const std::vector<std::size_t>& group : captionGroups(spots)) {
-        const std::size_t largest = *std::max_element(group.begin(), group.end(), [&](std::size_t a, std::size_t b) {
-            return spots[a].box.w * spots[a].box.h < spots[b].box.w * spots[b].box.h;
-        });
-        const Spot& s = spots[largest];
-        const double maxW = std::clamp(s.box.w + 40, 90.0, 300.0);
-        const double size = fitText(scratch.cr(), s.label, maxW - 18, 17);
-        cairo_text_extents_t ext;
-        cairo_set_font_size(scratch.cr(), size);
-        cairo_text_extents(scratch.cr(), s.label.c_str(), &ext);
-        const double w = ext.x_advance + 18, h = size + 12;
-        const double candidates[][2] = {
-            {s.box.cx(), s.box.y + s.box.h - h / 2 - 4}, {s.box.cx(), s.box.y + h / 2 + 4},
-            {s.box.cx(), s.box.cy()}, {s.box.cx(), s.box.y + s.box.h + h / 2 + 2},
-            {s.box.cx(), s.box.y - h / 2 - 2}, {s.box.cx(), s.box.cy() + h * 1.2},
-            {s.box.cx(), s.box.cy() - h * 1.2},
-        };
-        double cx = candidates[0][0], cy = candidates[0][1];
-        for (const auto& c : candidates) {
-            const double x = std::clamp(c[0], w / 2 + 4, kW - w / 2 - 4);
-            const double y = std::clamp(c[1], h / 2 + 4, kH - h / 2 - 4);
-            if (!clashes(x, y, w, h, taken)) {
-                cx = x;
-                cy = y;
-                break;
-            }
-            if (&c == &candidates[0]) {
-                cx = x;
-                cy = y;
-            }
-        }
-        taken.push_back({cx - w / 2, cy - h / 2, w, h});
-        captions.push_back({group, cx, cy, w, h});
-    }
-    return captions;
 }
 
 // ---- the looks of the areas
@@ -347,8 +265,9 @@ void textGrounds(cairo_t* cr, const ViewDef& view) {
     for (const rooms::TextLayer& t : view.texts) {
         if (t.placement != rooms::Placement::Wrapped) continue;
         const bool light = t.color.r + t.color.g + t.color.b > 300;
-        const double w = t.width + 20, h = std::min<double>(t.height + 20, kH - t.y - 4);
-        roundedRect(cr, t.x - 10, t.y - 10, w, h, 8);
+        const Rect box = rooms::wrappedBox(view, t);
+        const double w = box.x2 - box.x1 + 20, h = std::min<double>(box.y2 - box.y1 + 20, kH - box.y1 + 6);
+        roundedRect(cr, box.x1 - 10, box.y1 - 10, w, h, 8);
         if (light)
             setColor(cr, rgb(10, 6, 4), 0.6);
         else
@@ -416,15 +335,21 @@ void paintView(cairo_t* cr, cairo_surface_t* surface, const ViewDef& view, const
         areaLook(cr, view, rng);
     }
     textGrounds(cr, view);
-    // Later rows are drawn first: the first row that answers a tap lies on top.
-    for (std::size_t k = spots.size(); k-- > 0;) {
-        const Spot& s = spots[k];
-        const auto shown = std::find_if(s.rows.begin(), s.rows.end(), [&](std::size_t i) {
-            return visible(view.rows[i], state, known);
-        });
-        if (shown == s.rows.end()) continue;
-        Rng rng(seed + "/row" + std::to_string(s.rows.front()));
-        drawScenery(cr, s.label, s.box, state, rng);
+    // Later rows are drawn first: the first row that answers a tap lies on top. The
+    // scenery of rows that answer no tap in this state (the open safe once its dials
+    // are done with) lies under everything that does.
+    for (const bool answering : {false, true}) {
+        for (std::size_t k = spots.size(); k-- > 0;) {
+            const Spot& s = spots[k];
+            const auto holds = [&](bool asScenery) {
+                return std::any_of(s.rows.begin(), s.rows.end(), [&](std::size_t i) {
+                    return visible(view.rows[i], state, known, asScenery);
+                });
+            };
+            if (!holds(true) || holds(false) != answering) continue;
+            Rng rng(seed + "/row" + std::to_string(s.rows.front()));
+            drawScenery(cr, s.label, s.box, state, rng);
+        }
     }
     // Objects that lie where an overlay will show their empty place.
     for (const Overlay& o : view.overlays) {
@@ -454,13 +379,6 @@ void paintView(cairo_t* cr, cairo_surface_t* surface, const ViewDef& view, const
         Rng rng(seed + "/light");
         dustyLight(cr, kW, kH, rng, view.area == Area::Special ? 0.3 : 0.8);
         grain(surface, 4, rng);
-    }
-    for (const Caption& c : layoutCaptions(view, spots)) {
-        const bool any = std::any_of(c.spots.begin(), c.spots.end(), [&](std::size_t k) {
-            return std::any_of(spots[k].rows.begin(), spots[k].rows.end(),
-                               [&](std::size_t i) { return visible(view.rows[i], state, known); });
-        });
-        if (any) captionPlate(cr, spots[c.spots.front()].label, c.cx, c.cy, c.w + 4);
     }
 }
 

@@ -4,7 +4,7 @@
 
 namespace dv::sdl {
 
-DesktopHelp::DesktopHelp(const Application& app, StageRenderer& renderer)
+DesktopHelp::DesktopHelp(Application& app, StageRenderer& renderer)
     : app_(app), renderer_(renderer) {
     overlay_.setTextMeasurer(renderer_.measurer());
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -33,6 +33,9 @@ void DesktopHelp::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.keysym.sym == SDLK_TAB) state_.outlines = e.type == SDL_KEYDOWN;
+            if (e.key.keysym.sym == SDLK_c && e.type == SDL_KEYDOWN && e.key.repeat == 0) {
+                app_.cycleCaptionMode();
+            }
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) state_.pointerX.reset();
@@ -45,6 +48,7 @@ void DesktopHelp::handle(const SDL_Event& e) {
 
 void DesktopHelp::draw() {
     std::optional<std::size_t> hovered;
+    state_.pointerCaption = app_.captionMode() != CaptionMode::Off;
     if (state_.outlines || state_.pointerX) {
         hovered = composeHelp(overlay_, app_.hoverTargets(), state_);
         renderer_.drawOver(overlay_);

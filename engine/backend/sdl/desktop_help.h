@@ -12,10 +12,10 @@ namespace dv::sdl {
 
 // The window's help for a player with a mouse: over a spot the game would act on,
 // the pointer turns into a hand and the spot's name shows beside it; holding Tab
-// outlines every such spot. It only reads the application's hoverTargets().
+// outlines every such spot; the C key steps the caption mode of the game.
 class DesktopHelp {
 public:
-    DesktopHelp(const Application& app, StageRenderer& renderer);
+    DesktopHelp(Application& app, StageRenderer& renderer);
     ~DesktopHelp();
     DesktopHelp(const DesktopHelp&) = delete;
     DesktopHelp& operator=(const DesktopHelp&) = delete;
@@ -26,7 +26,7 @@ public:
     void draw();
 
 private:
-    const Application& app_;
+    Application& app_;
     StageRenderer& renderer_;
     Stage overlay_;
     HelpState state_;

@@ -1,0 +1,119 @@
+// The captions over the views: one per spot whose row holds, in the game's
+// language, placed clear of the controls and of each other, and switched between
+// always, on hover and off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "rooms/spot_captions.h"
+#include "support/game_harness.h"
+
+namespace dv::test {
+namespace {
+
+// What the harness's fixture table reads for a spot's caption message.
+std::string caption(const std::string& label) { return "T" + std::to_string(rooms::captionMessage(label)); }
+
+bool shows(const GameHarness& h, const std::string& label) { return h.showsText(caption(label)); }
+
+struct Captions : ::testing::Test {
+    HarnessOptions options;
+    std::unique_ptr<GameHarness> h;
+    void launchAt(int view) {
+        h = std::make_unique<GameHarness>(options);
+        h->launchIntoGame();
+        h->shell().view = view;
+        h->shell().displayImages();
+    }
+};
+
+TEST_F(Captions, NameTheSpotsWhoseRowsHoldInTheGamesLanguage) {
+    launchAt(1);
+    for (const char* label : {"poster", "mirror", "window", "cupboard", "tables", "lamp"}) {
+        EXPECT_TRUE(shows(*h, label)) << label;
+    }
+    EXPECT_FALSE(shows(*h, "fire")) << "no fire yet";
+    EXPECT_FALSE(shows(*h, "left arrow")) << "the controls need no caption";
+
+    h->shell().flags.fireTimerState = 1;
+    h->shell().displayImages();
+    EXPECT_TRUE(shows(*h, "fire"));
+    EXPECT_FALSE(shows(*h, "cupboard")) << "the fire hides the spots it covers";
+
+    h->shell().view = 128;
+    h->shell().displayImages();
+    EXPECT_TRUE(shows(*h, "stuck dart"));
+    EXPECT_FALSE(shows(*h, "cupboard")) << "a caption of the view before stays behind";
+    h->shell().items["dartboarddart"].found = true;
+    h->shell().displayImages();
+    EXPECT_FALSE(shows(*h, "stuck dart")) << "taken";
+}
+
+TEST_F(Captions, TheModeSwitchesThemAndTheHoverCaptionKeepsTheText) {
+    launchAt(1);
+    EXPECT_EQ(h->game().captionMode(), CaptionMode::Always);
+    h->game().cycleCaptionMode();
+    EXPECT_EQ(h->game().captionMode(), CaptionMode::OnHover);
+    EXPECT_FALSE(shows(*h, "poster")) << "redrawn at once without captions";
+    const std::vector<HoverTarget> targets = h->game().hoverTargets();
+    const auto poster = std::find_if(targets.begin(), targets.end(),
+                                     [](const HoverTarget& t) { return t.label == "poster"; });
+    ASSERT_NE(poster, targets.end());
+    EXPECT_EQ(poster->caption, caption("poster"));
+    EXPECT_EQ(poster->language, "en");
+    h->game().cycleCaptionMode();
+    EXPECT_EQ(h->game().captionMode(), CaptionMode::Off);
+    h->game().cycleCaptionMode();
+    EXPECT_EQ(h->game().captionMode(), CaptionMode::Always);
+    EXPECT_TRUE(shows(*h, "poster"));
+    EXPECT_TRUE(h->logged("CAPTIONS: always"));
+}
+
+TEST_F(Captions, TheSettingChoosesTheModeAtStart) {
+    struct Case {
+        const char* value;
+        CaptionMode mode;
+        bool complains;
+    };
+    for (const Case& c : {Case{"off", CaptionMode::Off, false}, Case{"hover", CaptionMode::OnHover, false},
+                          Case{"sometimes", CaptionMode::Always, true}}) {
+        options.settings = {{"display.captions", c.value}};
+        launchAt(1);
+        EXPECT_EQ(h->game().captionMode(), c.mode) << c.value;
+        EXPECT_EQ(shows(*h, "poster"), c.mode == CaptionMode::Always) << c.value;
+        const bool complained = std::any_of(h->logLines().begin(), h->logLines().end(), [](const std::string& l) {
+            return l.rfind("SETTINGS: display.captions", 0) == 0;
+        });
+        EXPECT_EQ(complained, c.complains) << c.value;
+    }
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return std::min(a.x2, b.x2) > std::max(a.x1, b.x1) && std::min(a.y2, b.y2) > std::max(a.y1, b.y1);
+}
+
+TEST(CaptionLayout, PlatesStayOnScreenClearOfTheControlsAndOfEachOther) {
+    // Texts as wide as a long translation: 9 points a character, up to the limit.
+    const rooms::CaptionMeasure measure = [](std::string_view label, float maxWidth, float& w, float& h) {
+        w = std::min(maxWidth, 9.0f * float(label.size()));
+        h = 22;
+    };
+    const std::vector<Rect> controls = rooms::screenControls();
+    for (const rooms::ViewDef* view : rooms::allViews()) {
+        const std::vector<rooms::CaptionPlace> places = rooms::layoutCaptions(*view, measure);
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const Rect& p = places[i].plate;
+            const std::string where = "view " + std::to_string(view->number) + " " + std::string(places[i].label);
+            EXPECT_TRUE(p.x1 >= 0 && p.y1 >= 0 && p.x2 <= kScreenWidth && p.y2 <= kScreenHeight) << where;
+            for (const Rect& c : controls) EXPECT_FALSE(overlap(p, c)) << where << " covers a control";
+            for (std::size_t j = 0; j < i; ++j) {
+                EXPECT_FALSE(overlap(p, places[j].plate)) << where << " covers " << places[j].label;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dv::test
