@@ -31,13 +31,14 @@ void outline(Stage& s, const Rect& r, float line = kLine, Color color = kOutline
 
 // What the player reads for a target: its caption, or its name when it has none.
 const std::string& shownName(const HoverTarget& t) { return t.caption.empty() ? t.label : t.caption; }
+std::string shownLanguage(const HoverTarget& t) { return t.caption.empty() ? std::string() : t.language; }
 
-// A target's name on a dark plate whose top-left corner is near (x, y), kept on the
-// screen, in the face of the caption's language.
-void plate(Stage& s, const HoverTarget& target, float x, float y, float size, bool flipToFit,
-           float pointerX, float pointerY) {
-    s.setTextLanguage(target.caption.empty() ? std::string() : target.language);
-    const ObjectId text = s.newText(shownName(target), 0, 0, size, false, TextAlign::Left);
+// A name on a dark plate whose top-left corner is near (x, y), kept on the screen,
+// in the face of its language (empty: the default face).
+void plate(Stage& s, const std::string& name, const std::string& language, float x, float y,
+           float size, bool flipToFit, float pointerX, float pointerY) {
+    s.setTextLanguage(language);
+    const ObjectId text = s.newText(name, 0, 0, size, false, TextAlign::Left);
     DisplayObject* t = s.get(text);
     t->color = kCaptionText;
     const Rect b = s.bounds(*t);
@@ -74,8 +75,8 @@ std::optional<std::size_t> composeHelp(Stage& overlay, const std::vector<HoverTa
         for (const HoverTarget& t : targets) outline(overlay, t.rect);
         for (const HoverTarget& t : targets) {
             if (!shownName(t).empty()) {
-                plate(overlay, t, t.rect.x1 + kLine, t.rect.y1 + kLine, kOutlineLabelSize, false, 0,
-                      0);
+                plate(overlay, shownName(t), shownLanguage(t), t.rect.x1 + kLine, t.rect.y1 + kLine,
+                      kOutlineLabelSize, false, 0, 0);
             }
         }
     }
@@ -83,7 +84,9 @@ std::optional<std::size_t> composeHelp(Stage& overlay, const std::vector<HoverTa
     const float x = *state.pointerX, y = state.pointerY;
     const auto hovered = hoveredTarget(targets, x, y);
     if (hovered && state.pointerCaption && !shownName(targets[*hovered]).empty()) {
-        plate(overlay, targets[*hovered], x + kOffsetX, y + kOffsetY, kCaptionSize, true, x, y);
+        const HoverTarget& t = targets[*hovered];
+        plate(overlay, shownName(t), shownLanguage(t), x + kOffsetX, y + kOffsetY, kCaptionSize, true,
+              x, y);
     }
     return hovered;
 }
@@ -96,7 +99,7 @@ void composeFocusRing(Stage& overlay, const Rect& rect, Point tap, const std::st
     outline(overlay, r, kRingLine + 2, kRingEdge);
     outline(overlay, Rect{r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1}, kRingLine, kRing);
     if (!caption.empty()) {
-        plate(overlay, caption, tap.x + kOffsetX, tap.y + kOffsetY, kCaptionSize, true, tap.x,
+        plate(overlay, caption, "", tap.x + kOffsetX, tap.y + kOffsetY, kCaptionSize, true, tap.x,
               tap.y);
     }
 }

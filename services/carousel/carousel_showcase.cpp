@@ -239,7 +239,7 @@ std::vector<HoverTarget> Carousel::hoverTargets() const {
     if (!CAROUSEL_DISPLAYED) return targets;
     const auto add = [&](ObjectId id, const std::string& label) {
         if (const DisplayObject* o = object(id); o && o->visible && o->alpha > 0)
-            targets.push_back({platform_.stage.bounds(*o), label});
+            targets.push_back({platform_.stage.bounds(*o), label, "", ""});
     };
     const ScreenPieces& p = pieces_;
     if (CAROUSEL_GAMEOVER_SHOWING) {
