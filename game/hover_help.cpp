@@ -28,6 +28,10 @@ std::vector<HoverTarget> hoverTargets(const Shell& shell) {
         targets.push_back({Rect{924, 0, kScreenWidth, 100}, "close the ad", "", ""});
         return targets;
     }
+    // The news pop-up's pieces take their own taps.
+    if (shell.context.news && shell.platform.alerts.top() == nullptr &&
+        shell.context.news->isNewsDisplayedOnScreen())
+        return shell.context.news->controls();
     if (!tapsReachTheView(shell)) return targets;
     const auto target = [&shell](const Rect& rect, std::string_view label) {
         return HoverTarget{rect, std::string(label), rooms::captionText(shell, label),

@@ -182,6 +182,17 @@ void News::stopNews() {
 
 void News::handleTapEvent(const NewsSettings&, float, float) {}
 
+std::vector<HoverTarget> News::controls() const {
+    std::vector<HoverTarget> targets;
+    const Stage& stage = platform_.stage;
+    // Top first, as touches are offered.
+    if (const DisplayObject* close = stage.get(pieces_.close))
+        targets.push_back({stage.bounds(*close), "close the news"});
+    if (const DisplayObject* picture = stage.get(pieces_.picture))
+        targets.push_back({stage.bounds(*picture), "open the store page"});
+    return targets;
+}
+
 bool News::handleTapEventClose(const TouchEvent& ev) {
     if (ev.phase != TouchPhase::Began) return true;
     platform_.log.line("NEWS: the X for closed was tapped");

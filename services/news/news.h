@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/application.h"
 #include "engine/platform.h"
 #include "services/news/news_article.h"
 #include "services/news/news_settings.h"
@@ -42,6 +43,10 @@ public:
     void stopNews();
     // Taps the game passes on while the pop-up is up: its own pieces take theirs.
     void handleTapEvent(const NewsSettings& settings, float x, float y);
+
+    // The pop-up's controls (the close button above the picture), for the
+    // window's hover help; empty while nothing is up.
+    std::vector<HoverTarget> controls() const;
 
     // The pieces' touch handlers.
     bool handleTapEventClose(const TouchEvent& ev);

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine/files.h"
+#include "game/hover_help.h"
 #include "services/news/news.h"
 #include "support/game_harness.h"
 
@@ -252,6 +253,21 @@ TEST(NewsPopup, BackdropTapDoesNothingAndCloseEndsItAfter100Ms) {
     EXPECT_FALSE(g.news().isNewsDisplayedOnScreen());
     g.h.tap(512, 320);
     EXPECT_EQ(g.h.shell().introStep, 4);
+}
+
+TEST(NewsPopup, HoverHelpOffersOnlyTheCloseButtonAndThePicture) {
+    NewsGame g(kFourWithOwnSecond);
+    g.h.launch();
+    g.news().displayNewsNOW(g.settings(), 1);
+    g.h.wait(200);
+    const std::vector<HoverTarget> targets = hoverTargets(g.h.shell());
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].label, "close the news");
+    EXPECT_TRUE(targets[0].rect.contains(912, 95));
+    EXPECT_EQ(targets[1].label, "open the store page");
+    EXPECT_TRUE(targets[1].rect.contains(512, 320));
+    g.h.tap(912, 95);
+    EXPECT_TRUE(hoverTargets(g.h.shell()).empty());  // until the flag clears
 }
 
 TEST(NewsPopup, PictureTapReportsClosesAndOpensTheStoreOrSaysComingSoon) {
