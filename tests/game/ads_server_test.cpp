@@ -11,6 +11,7 @@
 #include "services/backbone/keys.h"
 #include "services/backbone/server_string.h"
 #include "support/backbone_recipes.h"
+#include "support/default_settings.h"
 #include "support/game_harness.h"
 #include "support/loopback_http_server.h"
 #include "support/program_runner.h"
@@ -18,13 +19,6 @@
 
 namespace dv::test {
 namespace {
-
-std::string defaultSettingsText() {
-    std::ifstream in(DUSTVALE_SOURCE_DIR "/content/settings/dustvale.toml", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The default settings with the test's key recipes.
 std::map<std::string, std::string> settingsWithTestRecipes() {
@@ -81,9 +75,7 @@ TEST(AdsFromTheServer, FullCycleReachesThePublishersServer) {
         return LoopbackHttpServer::Reply{200, ""};
     });
     TempDir dir;
-    std::string settings = std::regex_replace(
-        defaultSettingsText(), std::regex("base_url = \"[^\"]*\""),
-        "base_url = \"" + server.url("/backbone/") + "\"");
+    std::string settings = defaultSettingsWithServer(server.url("/backbone/"));
     settings = std::regex_replace(settings, std::regex("= \"show\""), "= \"fail\"");
     std::ofstream(dir / "settings.toml") << settings;
 

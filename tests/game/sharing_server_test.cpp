@@ -6,19 +6,13 @@
 #include <regex>
 #include <sstream>
 
+#include "support/default_settings.h"
 #include "support/loopback_http_server.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
 namespace dv::test {
 namespace {
-
-std::string defaultSettingsText() {
-    std::ifstream in(DUSTVALE_SOURCE_DIR "/content/settings/dustvale.toml", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 int count(const std::string& text, const std::string& part) {
     int n = 0;
@@ -31,9 +25,7 @@ TEST(SharingFromTheProgram, EachChannelReportsOnceAndCancelReportsNothing) {
         return LoopbackHttpServer::Reply{200, ""};
     });
     TempDir dir;
-    std::ofstream(dir / "settings.toml") << std::regex_replace(
-        defaultSettingsText(), std::regex("base_url = \"[^\"]*\""),
-        "base_url = \"" + server.url("/backbone/") + "\"");
+    std::ofstream(dir / "settings.toml") << defaultSettingsWithServer(server.url("/backbone/"));
 
     // Past the intro, open the inventory, then the share dialog once per button.
     std::string script = "wait 7300\n";
