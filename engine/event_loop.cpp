@@ -119,10 +119,13 @@ void EventLoop::advance(VirtualClock& clock, std::int64_t ms) {
 }
 
 void EventLoop::settleTransfers() {
-    drainNow();
-    while (pollersPending_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (;;) {
         drainNow();
+        // A completion that a poller delivered may have posted work of its own.
+        const std::int64_t next = nextDueMs();
+        if (!posted_.empty() || (next >= 0 && next <= nowMs())) continue;
+        if (!pollersPending_) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -109,6 +109,10 @@ void GameHarness::buildPlatform() {
                                                     *logger_, *speech_});
 }
 
+const std::vector<std::string>& GameHarness::requestedUrls() const {
+    return static_cast<const SilentHttpClient&>(*http_).urls;
+}
+
 void GameHarness::launch() {
     game_ = std::make_unique<Game>(options_.wiring);
     focus_ = std::make_unique<KeyboardFocus>(*game_, *touches_, *alerts_, *stage_, *speech_);

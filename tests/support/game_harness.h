@@ -93,6 +93,9 @@ public:
     EventLoop& loop() { return *loop_; }
     RecordingSystemServices& system() { return *system_; }
     Settings& settings() { return *settings_; }
+    // Addresses of the posts and downloads the game asked for, in order (none is
+    // answered).
+    const std::vector<std::string>& requestedUrls() const;
 
     std::filesystem::path saveFilePath() const;
     std::optional<std::string> readSaveFile() const;

@@ -57,6 +57,9 @@ LoopbackServer::LoopbackServer(Handler handler, int port)
                       : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (port_ <= 0) throw std::runtime_error("cannot listen on 127.0.0.1");
     listener_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the listener runs would be lost and the listener never end.
+    for (int i = 0; i < 2000 && !server_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LoopbackServer::~LoopbackServer() {

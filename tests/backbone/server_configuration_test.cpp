@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/files.h"
+#include "services/backbone/keys.h"
+#include "services/backbone/server_string.h"
+#include "support/backbone_recipes.h"
+#include "support/game_harness.h"
+
+namespace dv {
+namespace {
+
+const std::string kServer = "https://publisher.example/backbone/";
+
+test::HarnessOptions withRecipes() {
+    test::HarnessOptions o;
+    o.settings = {{"server.base_url", kServer},
+                  {"server.config_key.salt_leading", "abcdefghijkl"},
+                  {"server.config_key.salt_trailing", "0123456789ABCDEF"},
+                  {"server.data_key.salt_leading", "abcdefg"},
+                  {"server.data_key.salt_trailing", "hijklmnopqr"}};
+    const int config[] = {1, 2, 3, 30, 31, 32}, data[] = {32, 1, 16, 2, 31, 3};
+    for (int i = 0; i < 6; ++i) {
+        o.settings["server.config_key.positions." + std::to_string(i)] = std::to_string(config[i]);
+        o.settings["server.data_key.positions." + std::to_string(i)] = std::to_string(data[i]);
+    }
+    return o;
+}
+
+// The pairs signed as the publisher's server signs them.
+std::string signedConfig(const std::string& pairs) {
+    const Logger quiet([](std::string_view) {});
+    return pairs + ":NEW_SERVER_CONFIG_KEY=" +
+           backbone::generateServerKey(backbone::splitServerString(pairs), test::testConfigRecipe(),
+                                       quiet);
+}
+
+void writePackage(const test::GameHarness& h, const std::string& id) {
+    const auto folder = h.documentsDir() / id;
+    Files::ensureDir(folder);
+    Files::writeAtomic(folder / "index.xml", "<r><e><img>p.png</img></e></r>");
+    Files::writeAtomic(folder / "p.png", "png");
+}
+
+class ServerConfiguration : public ::testing::Test {
+protected:
+    void launch() { h.launch(); }
+    GameContext& c() { return h.shell().context; }
+    void receive(const std::string& version, const std::string& config) {
+        c().backboneInfo->SERVER_UPDATE_FUNC(version, config);
+    }
+    int downloadsOf(const std::string& id) const {
+        int n = 0;
+        for (const std::string& u : h.requestedUrls()) n += u == kServer + "zippackages/" + id + ".zip";
+        return n;
+    }
+
+    test::GameHarness h{withRecipes()};
+};
+
+TEST_F(ServerConfiguration, CallbackTakesOnlyGreaterVersions) {
+    launch();
+    c().serverConfigVersion = 3;
+    struct Case {
+        std::string version, config, line;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"3", "NEW_SERVER_CONFIG=3", "SERVER CONFIG: Weird: we got v=3 from server but we have it "
+                                     "already (or something newer) ... I'll ignore it.", false},
+        {"2", "NEW_SERVER_CONFIG=2", "SERVER CONFIG: Weird: we got v=2 from server but we have it "
+                                     "already (or something newer) ... I'll ignore it.", false},
+        {"x", "NEW_SERVER_CONFIG=x", "SERVER CONFIG: bad configuration data from the server, ignored", false},
+        {"4", "", "SERVER CONFIG: bad configuration data from the server, ignored", false},
+        {"4", "NEW_SERVER_CONFIG=4", "SERVER CONFIG: We received new configs v=4 (we had v= 3)", true},
+    };
+    for (const Case& k : cases) {
+        h.clearLog();
+        receive(k.version, k.config);
+        EXPECT_TRUE(h.logged(k.line)) << k.version;
+        EXPECT_EQ(h.logged("SERVER CONFIG: Processing server configs."), k.applied) << k.version;
+    }
+    // Unsigned, so it was not kept.
+    EXPECT_EQ(c().serverConfigVersion, 3);
+}
+
+TEST_F(ServerConfiguration, ValidConfigurationIsStoredSavedAndReported) {
+    launch();
+    const std::string config = signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_SEC_DELTA=90");
+    receive("7", config);
+    EXPECT_TRUE(h.logged("SERVER CONFIG: Config #7 is validated and CORE configs are within "
+                         "expected thresholds!"));
+    EXPECT_EQ(c().serverConfigVersion, 7);
+    EXPECT_EQ(c().serverConfigContent, config);
+    EXPECT_EQ(c().backboneInfo->CURRENT_SERVER_CONFIGS, "7");
+    EXPECT_EQ(c().newsSettings.newsSecondsInBetween, 90);
+    h.relaunch();
+    EXPECT_EQ(c().serverConfigVersion, 7);
+    EXPECT_EQ(c().serverConfigContent, config);
+    EXPECT_EQ(c().newsSettings.newsSecondsInBetween, 90);  // applied again at launch
+}
+
+TEST_F(ServerConfiguration, InvalidConfigurationChangesNothing) {
+    launch();
+    receive("7", signedConfig("NEW_SERVER_CONFIG=7:AD_FREQUENCY_INITIAL=6000"));
+    EXPECT_TRUE(h.logged("SERVER CONFIG: I could not validate the server configs. Not keeping them."));
+    receive("8", "NEW_SERVER_CONFIG=8:NEWSLIST_SEC_DELTA=5:NEW_SERVER_CONFIG_KEY=ABCDEF");
+    EXPECT_EQ(c().serverConfigVersion, 0);
+    EXPECT_EQ(c().serverConfigContent, "");
+    EXPECT_NE(c().newsSettings.newsSecondsInBetween, 5);
+}
+
+TEST_F(ServerConfiguration, PackagesOnTheDeviceAreTakenUpWithoutDownload) {
+    launch();
+    writePackage(h, "news7");
+    writePackage(h, "car7");
+    receive("7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF:"
+                              "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
+    EXPECT_TRUE(h.logged("SERVER CONFIG: I already have the news (news7)."));
+    EXPECT_TRUE(h.logged("SERVER CONFIG: I already have the caoursel (car7)."));
+    EXPECT_EQ(c().newsSettings.NEWSLIST_ID, "news7");
+    EXPECT_EQ(c().carouselSettings.CAROUSEL_ID, "car7");
+    h.wait(20000);
+    EXPECT_EQ(downloadsOf("news7") + downloadsOf("car7"), 0);
+}
+
+TEST_F(ServerConfiguration, MissingNewsIsFetchedAtOnceAndTheCarouselLater) {
+    launch();
+    receive("7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF:"
+                              "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
+    EXPECT_EQ(downloadsOf("news7"), 1);
+    EXPECT_EQ(downloadsOf("car7"), 0);
+    h.wait(14999);
+    EXPECT_EQ(downloadsOf("car7"), 0);
+    h.wait(1);
+    EXPECT_EQ(downloadsOf("car7"), 1);
+    EXPECT_EQ(c().newsSettings.NEWSLIST_ID, "0");  // unchanged until the package is in
+}
+
+TEST_F(ServerConfiguration, StoredVersionZeroIsNotReapplied) {
+    launch();
+    EXPECT_FALSE(h.logged("SERVER CONFIG: Processing server configs."));
+}
+
+TEST_F(ServerConfiguration, OfflineSendsNothingAndDownloadsNothing) {
+    test::HarnessOptions o = withRecipes();
+    o.settings["server.call_home"] = "false";
+    test::GameHarness offline(o);
+    offline.launch();
+    offline.shell().context.backboneInfo->SERVER_UPDATE_FUNC(
+        "7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF"));
+    offline.wait(20000);
+    EXPECT_TRUE(offline.requestedUrls().empty());
+}
+
+TEST_F(ServerConfiguration, HelloGoesOutAtStartUp) {
+    launch();
+    ASSERT_FALSE(h.requestedUrls().empty());
+    EXPECT_EQ(h.requestedUrls().front(), kServer + "callhome.php");
+}
+
+}  // namespace
+}  // namespace dv
