@@ -44,10 +44,10 @@ void dropMalformed(std::optional<std::string>& id, Logger& log) {
 
 News::News(Platform& platform) : platform_(platform) {}
 
-News::~News() {
-    platform_.loop.cancel(clearTimer_);
-    removePieces();
-}
+// The platform may already be gone when the game is torn down (the program's
+// backend ends its session before the game object goes), so nothing of it is
+// touched here.
+News::~News() = default;
 
 std::string News::market(const NewsSettings& settings) const {
     return settings.MARKET ? *settings.MARKET : platform_.device.info().market;
