@@ -1,0 +1,116 @@
+// dustvale-publish's signing and packing, checked against the game's own rules.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/zip_extractor.h"
+#include "services/backbone/keys.h"
+#include "services/backbone/package_index.h"
+#include "services/backbone/server_string.h"
+#include "support/backbone_recipes.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
+
+namespace dv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PublishTool : public ::testing::Test {
+public:
+    PublishTool() { Files::writeAtomic(dir / "s.toml", test::kTestRecipeToml); }
+    test::ProgramResult run(std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--settings", (dir / "s.toml").string()});
+        args.insert(args.begin(), DUSTVALE_PUBLISH_BINARY);
+        return test::runCommand(args);
+    }
+    static std::string firstLine(const std::string& s) { return s.substr(0, s.find('\n')); }
+    void writePackage(const std::string& id, const std::string& index,
+                      const std::vector<std::string>& pictures) {
+        Files::ensureDir(dir / id);
+        Files::writeAtomic(dir / id / "index.xml", index);
+        for (const auto& p : pictures) Files::writeAtomic(dir / id / p, "picture " + p);
+    }
+    test::TempDir dir;
+    const Logger quiet{[](std::string_view) {}};
+};
+
+TEST_F(PublishTool, SignedStringsPassTheGamesChecks) {
+    const auto r = run({"sign-config", "NEW_SERVER_CONFIG=9:NEWSLIST_ID=n1:NEWSLIST_ID_KEY=ABC123"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string text = firstLine(r.out);
+    EXPECT_EQ(text.rfind("NEW_SERVER_CONFIG=9:NEWSLIST_ID=n1:NEWSLIST_ID_KEY=ABC123:NEW_SERVER_CONFIG_KEY=", 0), 0u);
+    EXPECT_TRUE(backbone::validateServerRecord(backbone::splitServerString(text),
+                                               test::testConfigRecipe(), quiet));
+}
+
+TEST_F(PublishTool, RefusesWhatTheGameWouldRefuse) {
+    struct Case {
+        std::string config, reason;
+    };
+    const Case cases[] = {
+        {"NEW_SERVER_CONFIG=1:X=a,b", "a configuration string cannot hold a comma"},
+        {"NEWSLIST_SEC_DELTA=5", "the string needs NEW_SERVER_CONFIG=<whole number>"},
+        {"NEW_SERVER_CONFIG=1:NEW_SERVER_CONFIG_KEY=ABCDEF", "the string is signed already"},
+        {"NEW_SERVER_CONFIG=1:NEWSLIST_SEC_DELTA=9999",
+         "BACKBONE: FAILED VALIDATION: NEWSLIST_SEC_DELTA this number is out or range."},
+    };
+    for (const Case& c : cases) {
+        const auto r = run({"sign-config", c.config});
+        EXPECT_EQ(r.status, 1) << c.config;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.config;
+    }
+}
+
+TEST_F(PublishTool, PackedArchiveIsAPackageTheGameTakes) {
+    writePackage("news7", "<news><item><img>a.png</img></item><item><img>b.jpg</img></item></news>",
+                 {"a.png", "b.jpg"});
+    const auto r = run({"pack", (dir / "news7").string(), (dir / "out.zip").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto bytes = Files::read(dir / "out.zip");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(r.out, "id news7\nkey " + backbone::generateDataKey(*bytes, test::testDataRecipe(), quiet) + "\n");
+    const auto key = run({"data-key", (dir / "out.zip").string()});
+    EXPECT_EQ(key.out, r.out.substr(r.out.find("key ") + 4));
+    const ZipResult unpacked = extractZipNow(dir / "out.zip", dir / "unpacked");
+    ASSERT_TRUE(unpacked.ok) << unpacked.error;
+    EXPECT_FALSE(backbone::packageProblem(dir / "unpacked" / "news7"));
+}
+
+TEST_F(PublishTool, PackRefusesFoldersTheGameWouldReject) {
+    struct Case {
+        std::string name;
+        std::function<void(PublishTool&)> arrange;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no index", [](PublishTool& t) { Files::ensureDir(t.dir / "p1"); }, "index.xml cannot be opened"},
+        {"missing picture", [](PublishTool& t) { t.writePackage("p1", "<r><e><img>a.png</img></e></r>", {}); },
+         "the picture a.png is missing"},
+        {"subfolder", [](PublishTool& t) {
+             t.writePackage("p1", "<r/>", {});
+             Files::ensureDir(t.dir / "p1" / "sub");
+         }, "sub is not a plain file"},
+        {"hidden file", [](PublishTool& t) { t.writePackage("p1", "<r/>", {".secret"}); },
+         "the file name .secret would be refused by the game"},
+        {"unsafe picture name", [](PublishTool& t) { t.writePackage("p1", "<r><e><img>../a.png</img></e></r>", {}); },
+         "is not a plain file name"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "p1");
+        c.arrange(*this);
+        const auto r = run({"pack", (dir / "p1").string(), (dir / "o.zip").string()});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "o.zip")) << c.name;
+    }
+    Files::ensureDir(dir / "not-an-id");
+    const auto r = run({"pack", (dir / "not-an-id").string(), (dir / "o.zip").string()});
+    EXPECT_NE(r.err.find("is not a package id"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace dv
