@@ -5,24 +5,31 @@
 namespace dv::news {
 namespace {
 
-float number(const XmlElement& e, const char* name) {
+// A decimal attribute, or `fallback` when it is missing or not a number.
+float number(const XmlElement& e, const char* name, float fallback) {
     const auto it = e.attributes.find(name);
-    if (it == e.attributes.end()) return 0;
+    if (it == e.attributes.end()) return fallback;
     float v = 0;
     const std::string& text = it->second;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    return ec == std::errc{} ? v : 0;
+    return ec == std::errc{} ? v : fallback;
 }
 
-int component(const XmlElement& e, const char* name) {
-    const float v = number(e, name);
+int component(const XmlElement& e, const char* name, int fallback) {
+    const float v = number(e, name, static_cast<float>(fallback));
     return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v);
 }
 
-TextStyle readStyle(const XmlElement& e) {
-    return {number(e, "x"),        number(e, "y"),        number(e, "width"),
-            number(e, "height"),   number(e, "fontsize"), component(e, "red"),
-            component(e, "green"), component(e, "blue")};
+// Attributes the element leaves out keep the values of `base`.
+TextStyle readStyle(const XmlElement& e, const TextStyle& base) {
+    return {number(e, "x", base.x),
+            number(e, "y", base.y),
+            number(e, "width", base.width),
+            number(e, "height", base.height),
+            number(e, "fontsize", base.fontsize),
+            component(e, "red", base.red),
+            component(e, "green", base.green),
+            component(e, "blue", base.blue)};
 }
 
 std::optional<std::string> present(const std::string& text) {
@@ -78,8 +85,8 @@ NewsArticle readArticle(const XmlElement& entry, const std::string& language) {
     for (const XmlElement& e : entry.children) {
         if (e.name == "title") title.offer(e, language);
         else if (e.name == "description") description.offer(e, language);
-        else if (e.name == "titlestyle") a.titleStyle = readStyle(e);
-        else if (e.name == "descripstyle") a.descripStyle = readStyle(e);
+        else if (e.name == "titlestyle") a.titleStyle = readStyle(e, TextStyle::headline());
+        else if (e.name == "descripstyle") a.descripStyle = readStyle(e, TextStyle::text());
         else if (e.name == "img") a.img = present(e.value);
         else if (e.name == "iOSAppId") a.iOSAppId = present(e.value);
         else if (e.name == "windowsAppId") a.windowsAppId = present(e.value);

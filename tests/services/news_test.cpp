@@ -129,6 +129,18 @@ TEST(NewsArticle, HeadlineInTheGamesLanguageWinsOverEnglishInAnyOrder) {
     }
 }
 
+TEST(NewsArticle, MissingStylesAndAttributesKeepReadableDefaults) {
+    const auto entry = parseXml(
+        "<a><title lang=\"en\">T</title><description lang=\"en\">D</description>"
+        "<descripstyle y=\"50\" fontsize=\"x\" red=\"300\"/><img>p.png</img></a>");
+    const news::NewsArticle a = news::readArticle(*entry, "en");
+    EXPECT_FLOAT_EQ(a.titleStyle.fontsize, news::TextStyle::headline().fontsize);
+    EXPECT_FLOAT_EQ(a.descripStyle.y, 50);
+    EXPECT_FLOAT_EQ(a.descripStyle.width, news::TextStyle::text().width);
+    EXPECT_FLOAT_EQ(a.descripStyle.fontsize, news::TextStyle::text().fontsize);  // not a number
+    EXPECT_EQ(a.descripStyle.red, 255);  // clamped
+}
+
 TEST(NewsArticle, EmptyStoreIdsAreAbsentAndTheCodeFallsBackToThePackageName) {
     const auto entry = parseXml(
         "<a><img>p.png</img><iOSAppId></iOSAppId><androidAppPackageName>com.x</androidAppPackageName>"
