@@ -4,8 +4,13 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 GALLERY_LANG ?= en
+# `make fuzz` builds the fuzz targets with clang in their own tree and runs each
+# for FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= clang++-14
 
-.PHONY: deps configure build play test bench gallery clean
+.PHONY: deps configure build play test bench gallery fuzz clean
 
 deps:
 	bash scripts/install-deps
@@ -28,5 +33,11 @@ bench: build
 gallery: build
 	$(BUILD)/dustvale --gallery $(BUILD)/gallery/$(GALLERY_LANG) --lang $(GALLERY_LANG)
 
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DDUSTVALE_FUZZ=ON \
+	  -DDUSTVALE_TESTS=OFF -DDUSTVALE_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD)
