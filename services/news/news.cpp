@@ -174,7 +174,8 @@ void News::removePieces() {
 void News::stopNews() {
     removePieces();
     platform_.loop.cancel(clearTimer_);
-    clearTimer_ = platform_.loop.after(kClearDelayMs, [this] {
+    clearTimer_ = platform_.loop.after(kClearDelayMs, [this, alive = std::weak_ptr<int>(alive_)] {
+        if (alive.expired()) return;  // the module went with its game
         clearTimer_ = 0;
         NEWS_DISPLAYED = false;
     });
@@ -238,10 +239,10 @@ void News::showNotAvailable(const NewsSettings& settings) {
     alert.title = settings.NOT_AVAILALBE_TITLE;
     alert.message = settings.NOT_AVAILALBE_DESCIP;
     alert.buttons = {settings.NOT_AVAILALBE_CLOSE, "Facebook", "Twitter"};
-    alert.onButton = [this, facebook = settings.FACEBOOK_PAGE,
+    alert.onButton = [&system = platform_.system, facebook = settings.FACEBOOK_PAGE,
                       twitter = settings.TWITTER_PAGE](int button) {
-        if (button == 2) platform_.system.openUrl(facebook);
-        if (button == 3) platform_.system.openUrl(twitter);
+        if (button == 2) system.openUrl(facebook);
+        if (button == 3) system.openUrl(twitter);
     };
     platform_.alerts.show(std::move(alert));
 }

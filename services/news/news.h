@@ -4,6 +4,7 @@
 // opens its store page when the picture is tapped.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -82,6 +83,8 @@ private:
         ObjectId backdrop = 0, frame = 0, picture = 0, headline = 0, text = 0, close = 0;
     } pieces_;
     TimerId clearTimer_ = 0;
+    // Timers outlive the module when its game is torn down; they check this first.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace dv::news
