@@ -117,4 +117,12 @@ std::int64_t Animator::nextEventMs(std::int64_t nowMs) const {
     return next;
 }
 
+std::vector<Animator::Moving> Animator::moving(std::int64_t nowMs) const {
+    std::vector<Moving> found;
+    for (const Running& r : running_) {
+        if (r.startMs <= nowMs) found.push_back({r.target, r.tween.alpha.has_value()});
+    }
+    return found;
+}
+
 }  // namespace dv

@@ -40,6 +40,13 @@ public:
     // Earliest moment after nowMs at which an animation starts or ends, or -1.
     std::int64_t nextEventMs(std::int64_t nowMs) const;
     bool empty() const { return running_.empty(); }
+    // The animations that have begun by nowMs (past their delay): their objects, and
+    // whether they change the alpha (a fade-in starts from an invisible object).
+    struct Moving {
+        ObjectId target;
+        bool fades;
+    };
+    std::vector<Moving> moving(std::int64_t nowMs) const;
     std::size_t count() const { return running_.size(); }
 
     static float ease(Easing e, float t);  // t in 0..1

@@ -124,7 +124,7 @@ void EventLoop::settleTransfers() {
         // A completion that a poller delivered may have posted work of its own.
         const std::int64_t next = nextDueMs();
         if (!posted_.empty() || (next >= 0 && next <= nowMs())) continue;
-        if (!pollersPending_) return;
+        if (!waitForTransfers_ || !pollersPending_) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

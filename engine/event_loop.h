@@ -61,6 +61,10 @@ public:
     // Runs what is due now, then keeps turning in real time until no poller reports
     // outstanding work. Transfers end by their own time-outs, which bound the wait.
     void settleTransfers();
+    // A window keeps drawing and taking input while transfers run, so it turns waiting
+    // off: settleTransfers (and advance) then only run what is due, and transfers end
+    // on later turns. On by default.
+    void setWaitForTransfers(bool wait) { waitForTransfers_ = wait; }
 
 private:
     int runPosted();
@@ -77,7 +81,8 @@ private:
     std::vector<std::function<void()>> posted_;
     std::vector<Poller> pollers_;
     bool pollersBusy_ = false;
-    bool pollersPending_ = false;  // some poller had work left at its last call
+    bool pollersPending_ = false;
+    bool waitForTransfers_ = true;  // some poller had work left at its last call
     std::uint64_t nextSeq_ = 1;
     Animator* animator_;
 };

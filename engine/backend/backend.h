@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -24,6 +25,8 @@ struct BackendOptions {
     std::filesystem::path scriptPath;    // empty: none; "-" reads standard input
     bool headless = false;
     bool offline = false;  // no call home and no downloads, whatever the settings say
+    // Window only: told after every frame presented (measuring programs).
+    std::function<void()> onFramePresented;
 };
 
 // Both build every platform object, start the application and run it. They return

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <system_error>
 
@@ -12,6 +13,7 @@
 #include "engine/backend/script.h"
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/session.h"
+#include "engine/backend/session_host.h"
 #include "engine/files.h"
 #include "engine/recording_audio.h"
 
@@ -42,13 +44,12 @@ private:
     fs::path path_;
 };
 
-class HeadlessHost final : public script::Host {
+// Screenshots come from the software renderer; time moves as soon as the script waits.
+class HeadlessHost final : public SessionHost {
 public:
     HeadlessHost(Session& session, VirtualClock& clock, Application& app,
                  sdl::SoftwareScreenshot& shots)
-        : session_(session),
-          clock_(clock),
-          app_(app),
+        : SessionHost(session, clock, app),
           shots_(shots),
           focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {
         if (shots_.ok()) focusOverlay_.setTextMeasurer(shots_.renderer().measurer());
@@ -61,11 +62,6 @@ public:
     }
     void key(Key key) override {
         focus_.press(key);
-        settle();
-    }
-    std::optional<int> alertButtons() const override { return session_.alerts().topButtonCount(); }
-    void pressAlert(int n) override {
-        session_.alerts().press(n);
         settle();
     }
     bool shot(const std::string& file, std::string* error) override {
@@ -86,61 +82,18 @@ public:
         }
         return true;
     }
-    std::string describe() const override { return app_.describeState(); }
-
-    // Moves virtual time to `when`, stopping at every moment something is due so the
-    // device clock reads the right second inside every callback.
-    void advanceTo(std::int64_t when) {
-        EventLoop& loop = session_.loop();
-        settle();
-        for (;;) {
-            const std::int64_t now = clock_.nowMs();
-            const std::int64_t next = loop.nextDueMs();
-            if (next <= now || next >= when) break;
-            step(next);
-        }
-        step(when);
-    }
-
-    // Runs whatever is due at the current moment.
-    void settle() {
-        session_.syncDeviceClock();
-        session_.loop().settleTransfers();
-    }
 
 private:
-    void step(std::int64_t to) {
-        const std::int64_t now = clock_.nowMs();
-        if (to > now) {
-            // Nothing is due before `to`, so the device may show that moment already.
-            session_.setDeviceTime(to);
-            session_.loop().advance(clock_, to - now);
-        } else {
-            settle();
-        }
-    }
-
-    Session& session_;
-    VirtualClock& clock_;
-    Application& app_;
     sdl::SoftwareScreenshot& shots_;
     KeyboardFocus focus_;
     Stage focusOverlay_;
 };
 
-int drive(script::Runner& runner, HeadlessHost& host, VirtualClock& clock) {
-    for (;;) {
-        switch (runner.resume(clock.nowMs())) {
-            case script::Runner::Status::Waiting:
-                host.advanceTo(runner.wakeAtMs());
-                break;
-            case script::Runner::Status::Done:
-                return 0;
-            case script::Runner::Status::Failed:
-                std::cerr << runner.error()->message() << std::endl;
-                return 2;
-        }
-    }
+int drive(script::Runner& runner, HeadlessHost& host) {
+    const auto st = runUntil(&runner, host, std::numeric_limits<std::int64_t>::max());
+    if (st != script::Runner::Status::Failed) return 0;
+    std::cerr << runner.error()->message() << std::endl;
+    return 2;
 }
 
 }  // namespace
@@ -205,7 +158,9 @@ int runHeadless(Application& app, const BackendOptions& given) {
     HeadlessHost host(*session, clock, app, shots);
     host.settle();
     script::Runner runner(parsed->commands, host, std::cout);
-    return drive(runner, host, clock);
+    const int status = drive(runner, host);
+    app.stop();
+    return status;
 }
 
 }  // namespace dv

@@ -46,14 +46,18 @@ void DesktopHelp::handle(const SDL_Event& e) {
     }
 }
 
-void DesktopHelp::draw() {
-    std::optional<std::size_t> hovered;
+const Stage* DesktopHelp::compose() {
+    hovered_.reset();
     state_.pointerCaption = app_.captionMode() != CaptionMode::Off;
-    if (state_.outlines || state_.pointerX) {
-        hovered = composeHelp(overlay_, app_.hoverTargets(), state_);
-        renderer_.drawOver(overlay_);
-    }
-    const bool hand = hovered.has_value();
+    overlayShown_ = state_.outlines || state_.pointerX.has_value();
+    if (!overlayShown_) return nullptr;
+    hovered_ = composeHelp(overlay_, app_.hoverTargets(), state_);
+    return &overlay_;
+}
+
+void DesktopHelp::draw() {
+    if (overlayShown_) renderer_.drawOver(overlay_);
+    const bool hand = hovered_.has_value();
     if (hand != handShown_) {
         if (SDL_Cursor* c = hand ? hand_ : arrow_) SDL_SetCursor(c);
         handShown_ = hand;

@@ -22,7 +22,10 @@ public:
 
     // Pointer motion, Tab, the pointer leaving the window, focus loss.
     void handle(const SDL_Event& e);
-    // Draws the help over the frame just rendered and sets the cursor.
+    // Lays the help out for the pointer and keys as they are now; returns the overlay
+    // it will draw, or null when none shows.
+    const Stage* compose();
+    // Draws the help last composed over the frame just rendered and sets the cursor.
     void draw();
 
 private:
@@ -30,6 +33,8 @@ private:
     StageRenderer& renderer_;
     Stage overlay_;
     HelpState state_;
+    std::optional<std::size_t> hovered_;
+    bool overlayShown_ = false;
     SDL_Cursor* hand_ = nullptr;
     SDL_Cursor* arrow_ = nullptr;
     bool handShown_ = false;

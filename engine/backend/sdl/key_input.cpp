@@ -49,6 +49,12 @@ void KeyInput::press(Key key) {
     loop_.runDue();
 }
 
+const Stage* KeyInput::compose() {
+    if (!focus_.ringShown()) return nullptr;
+    focus_.compose(overlay_);
+    return &overlay_;
+}
+
 void KeyInput::draw() {
     if (!focus_.ringShown()) return;
     focus_.compose(overlay_);

@@ -18,6 +18,8 @@ public:
              std::function<void()> toggleFullScreen);
 
     void handle(const SDL_Event& e);
+    // The ring's overlay as draw() would show it now, or null while keys are not in use.
+    const Stage* compose();
     // Draws the ring over the frame just rendered, while keys are in use.
     void draw();
 

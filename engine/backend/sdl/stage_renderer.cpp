@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/backend/frame_tracker.h"
 #include "engine/backend/sdl/language_faces.h"
 #include "engine/backend/sdl/shapes.h"
 
@@ -155,8 +156,12 @@ void StageRenderer::logOnce(const std::string& key, const std::string& line) {
 void StageRenderer::render(const Stage& stage, const Alerts& alerts) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    for (const ObjectId id : stage.order()) {
-        if (const DisplayObject* o = stage.get(id)) drawObject(*o);
+    // What lies under an opaque picture covering the screen (the ambient layers kept
+    // at the back) would only be painted over.
+    const auto& order = stage.order();
+    const auto opaque = [this](const DisplayObject& o) { return opaquePicture(o); };
+    for (std::size_t i = firstSeen(stage, opaque); i < order.size(); ++i) {
+        if (const DisplayObject* o = stage.get(order[i])) drawObject(*o);
     }
     alertLanguage_ = stage.textLanguage();
     if (const Alert* top = alerts.top()) drawAlert(*top);
@@ -181,6 +186,12 @@ void StageRenderer::drawObject(const DisplayObject& o) {
                       o.alpha);
             break;
     }
+}
+
+bool StageRenderer::opaquePicture(const DisplayObject& image) const {
+    if (image.kind != ObjectKind::Image || image.file.empty()) return false;
+    SDL_Texture* const t = cache_.peek((resourceDir_ / image.file).string());
+    return t != nullptr && SDL_GetTextureUserData(t) == &kOpaque;
 }
 
 void StageRenderer::drawImage(const DisplayObject& o) {

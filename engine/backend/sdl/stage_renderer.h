@@ -20,6 +20,9 @@ struct SDL_FPoint;
 namespace dv::sdl {
 
 inline constexpr std::size_t kDefaultTextureBudget = std::size_t{256} << 20;
+// The window's budget: what the largest view, its overlays and the shared pictures
+// need, with room to spare (see docs/rendering.md for the measurement).
+inline constexpr std::size_t kWindowTextureBudget = std::size_t{256} << 20;
 
 // Draws the display list and the alert layer onto an SDL renderer in the 1024x640
 // virtual screen. A window sets SDL_RenderSetLogicalSize itself; a software target
@@ -44,6 +47,9 @@ public:
     // the box of a wrapped text. Install on the stage with setTextMeasurer(renderer.measurer()).
     void measureText(const DisplayObject& text, float& w, float& h);
     Stage::TextMeasurer measurer();
+
+    // Whether the picture of an image object is decoded and has no transparent pixel.
+    bool opaquePicture(const DisplayObject& image) const;
 
     TextureCache& cache() { return cache_; }
     TextureCache& scaledCache() { return scaled_; }

@@ -34,6 +34,11 @@ SDL_Texture* TextureCache::get(const std::string& key, const Maker& make, int& w
     return texture;
 }
 
+SDL_Texture* TextureCache::peek(const std::string& key) const {
+    const auto it = entries_.find(key);
+    return it == entries_.end() ? nullptr : it->second.texture;
+}
+
 void TextureCache::evictOverBudget(const std::string& keep) {
     // The newest entry stays even when it alone exceeds the budget: it is about to be drawn.
     while (stats_.bytes > budget_ && !lru_.empty() && lru_.back() != keep) {

@@ -33,6 +33,9 @@ public:
     using Maker = std::function<SDL_Texture*()>;
     SDL_Texture* get(const std::string& key, const Maker& make, int& w, int& h);
 
+    // The cached texture for key, or null; neither counted nor made more recent.
+    SDL_Texture* peek(const std::string& key) const;
+
     void clear();  // frees every texture; statistics other than bytes stay
     void resetStats();
     Stats stats() const;

@@ -1,8 +1,10 @@
 // The game window: SDL2 with a 1024x640 logical screen letterboxed onto a resizable
 // window, the mouse standing in for the finger, real time on the loop.
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -11,6 +13,8 @@
 
 #include "engine/backend/backend.h"
 #include "engine/backend/desktop_system_services.h"
+#include "engine/backend/frame_pacer.h"
+#include "engine/backend/frame_tracker.h"
 #include "engine/backend/script.h"
 #include "engine/backend/sdl/desktop_help.h"
 #include "engine/backend/sdl/key_input.h"
@@ -18,6 +22,7 @@
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/sdl/stage_renderer.h"
 #include "engine/backend/session.h"
+#include "engine/backend/session_host.h"
 #include "engine/backend/speech_dispatcher_voice.h"
 #include "engine/files.h"
 
@@ -27,10 +32,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::int64_t kFrameMs = 16;
-// Upper bound of one idle sleep, so pollers (sound ends, child processes) are served
-// even when nothing is scheduled.
-constexpr std::int64_t kIdleMs = 50;
+// How often pending transfers are pumped while nothing else wakes the loop.
+constexpr std::int64_t kTransferPollMs = 16;
+// Upper bound of one idle sleep, so pollers (sound channels, child processes) are
+// served even when nothing is scheduled.
+constexpr std::int64_t kIdleMs = 100;
+
+// Real time since the window opened, on a monotonic clock.
+class RealTime {
+public:
+    std::int64_t us() const { return elapsed<std::chrono::microseconds>(); }
+    std::int64_t ms() const { return elapsed<std::chrono::milliseconds>(); }
+
+private:
+    template <class Unit>
+    std::int64_t elapsed() const {
+        return std::chrono::duration_cast<Unit>(std::chrono::steady_clock::now() - origin_).count();
+    }
+    std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
+};
 
 void explainNoDisplay(const std::string& detail) {
     std::cerr << "dustvale: no display to open the game window on (" << detail << ").\n"
@@ -77,12 +97,32 @@ public:
             *error = SDL_GetError();
             return false;
         }
-        SDL_RendererInfo info{};
-        if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-            vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        }
         SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
         return true;
+    }
+
+    // The window's icon, from the resources; a missing file only leaves the default.
+    void setIcon(const fs::path& file) {
+        if (SDL_Surface* icon = IMG_Load(file.string().c_str())) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+
+    // Refresh rate of the display the window is on; 0 when unknown.
+    int refreshHz() const {
+        SDL_DisplayMode mode{};
+        const int display = SDL_GetWindowDisplayIndex(window_);
+        if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+        return mode.refresh_rate;
+    }
+
+    // "opengl, vsync on" and the like, for the log.
+    std::string describe() const {
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer_, &info) != 0) return "unknown renderer";
+        const bool vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        return std::string(info.name) + (vsync ? ", vsync on" : ", vsync off");
     }
     ~Window() {
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -98,35 +138,32 @@ public:
     }
 
     SDL_Renderer* renderer() const { return renderer_; }
-    bool vsync() const { return vsync_; }
 
 private:
     bool initialised_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
-    bool vsync_ = false;
 };
 
-class WindowHost final : public script::Host {
+// Script steps run on the virtual time line, which the window keeps within real time.
+class WindowHost final : public SessionHost {
 public:
-    WindowHost(Session& session, Application& app, Window& window, sdl::StageRenderer& renderer,
-               KeyboardFocus& focus, sdl::KeyInput& keys)
-        : session_(session), app_(app), window_(window), renderer_(renderer), focus_(focus),
+    WindowHost(Session& session, VirtualClock& clock, Application& app, Window& window,
+               sdl::StageRenderer& renderer, KeyboardFocus& focus, sdl::KeyInput& keys)
+        : SessionHost(session, clock, app),
+          window_(window),
+          renderer_(renderer),
+          focus_(focus),
           keys_(keys) {}
 
     void tap(float x, float y) override {
         focus_.pointerUsed();
         session_.touches().tap(x, y);
-        session_.loop().runDue();
+        settle();
     }
     void key(Key key) override {
         focus_.press(key);
-        session_.loop().runDue();
-    }
-    std::optional<int> alertButtons() const override { return session_.alerts().topButtonCount(); }
-    void pressAlert(int n) override {
-        session_.alerts().press(n);
-        session_.loop().runDue();
+        settle();
     }
     // Draws a frame into a 1024x640 texture of the window's own renderer and saves it,
     // so the picture shows what the window draws, whatever the window's size.
@@ -150,11 +187,8 @@ public:
         if (!ok) *error = SDL_GetError();
         return ok;
     }
-    std::string describe() const override { return app_.describeState(); }
 
 private:
-    Session& session_;
-    Application& app_;
     Window& window_;
     sdl::StageRenderer& renderer_;
     KeyboardFocus& focus_;
@@ -211,23 +245,125 @@ private:
     float lastX_ = 0, lastY_ = 0;
 };
 
-// How long the window may sleep after a frame: no longer than a frame while anything
-// moves or a transfer is pending, otherwise until the next timer or script step.
-std::int64_t sleepMs(Session& session, const RealClock& clock, std::int64_t scriptWakeMs) {
-    EventLoop& loop = session.loop();
-    const bool moving = loop.hasAnimator() && !loop.animator().empty();
-    if (moving || session.http().pending() > 0) return kFrameMs;
-    std::int64_t next = loop.nextDueMs();
-    if (scriptWakeMs >= 0 && (next < 0 || scriptWakeMs < next)) next = scriptWakeMs;
-    if (next < 0) return kIdleMs;
-    return std::clamp<std::int64_t>(next - clock.nowMs(), 0, kIdleMs);
-}
-
 // A window brought back from the task bar is the desktop's return to the foreground.
 bool isResume(const SDL_Event& e) {
     return e.type == SDL_APP_DIDENTERFOREGROUND ||
            (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_RESTORED);
 }
+
+// The window's turns: catch loop time up with real time (running the script on the
+// way), take the events, present a frame when what it would show has changed (and
+// the display is ready for one), then sleep until the next timer, event, transfer
+// poll or frame.
+class WindowLoop {
+public:
+    struct Parts {
+        Application& app;
+        Session& session;
+        Window& window;
+        sdl::StageRenderer& renderer;
+        sdl::DesktopHelp& help;
+        sdl::KeyInput& keys;
+        Input& input;
+        SessionHost& host;
+        script::Runner* runner;
+        std::function<void()> onFrame;
+    };
+    explicit WindowLoop(Parts parts)
+        : p_(std::move(parts)),
+          frames_([&r = p_.renderer](const DisplayObject& o) { return r.opaquePicture(o); }),
+          pacer_(p_.window.refreshHz()) {}
+
+    int run() {
+        for (;;) {
+            const auto st = runUntil(p_.runner, p_.host, time_.ms());
+            if (st == script::Runner::Status::Failed) {
+                std::cerr << p_.runner->error()->message() << std::endl;
+                return 2;
+            }
+            if (st == script::Runner::Status::Done) return 0;  // a scripted run ends with its script
+            SDL_Event e;
+            while (SDL_PollEvent(&e) != 0) {
+                if (!dispatch(e)) return 0;
+            }
+            p_.host.settle();
+            const bool owed = present();
+            const int wait = sleepMs(owed);
+            if (wait > 0) SDL_WaitEventTimeout(nullptr, wait);
+        }
+    }
+
+private:
+    // False when the window was closed.
+    bool dispatch(const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT) {
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    frames_.invalidate();
+                    break;
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    pacer_.setRefresh(p_.window.refreshHz());
+                    frames_.invalidate();
+                    break;
+                default:
+                    break;
+            }
+        }
+        p_.help.handle(e);
+        p_.keys.handle(e);
+        const bool open = p_.input.handle(e);
+        if (isResume(e)) p_.app.systemEvent("applicationResume");
+        return open;
+    }
+
+    // Presents a frame if the picture changed; true when one is owed but the display
+    // is not ready for it yet.
+    bool present() {
+        const std::uint64_t print = frames_.fingerprint(
+            p_.session.stage(), p_.session.alerts(), {p_.help.compose(), p_.keys.compose()});
+        if (!frames_.needsFrame(print)) return false;
+        if (!pacer_.ready(time_.us())) return true;
+        p_.renderer.render(p_.session.stage(), p_.session.alerts());
+        p_.help.draw();
+        p_.keys.draw();
+        SDL_RenderPresent(p_.window.renderer());
+        // Measured after presenting, so a present that waited for the display counts.
+        pacer_.presented(time_.us());
+        frames_.presented(print);
+        if (p_.onFrame) p_.onFrame();
+        return false;
+    }
+
+    int sleepMs(bool frameOwed) const {
+        EventLoop& loop = p_.session.loop();
+        const std::int64_t nowUs = time_.us();
+        std::int64_t untilUs = kIdleMs * 1000;
+        const auto sooner = [&](std::int64_t us) { untilUs = std::min(untilUs, std::max<std::int64_t>(0, us)); };
+        if (const std::int64_t due = loop.nextDueMs(); due >= 0) sooner(due * 1000 - nowUs);
+        if (p_.runner != nullptr && p_.runner->wakeAtMs() >= 0) {
+            sooner(p_.runner->wakeAtMs() * 1000 - nowUs);
+        }
+        const bool animating = frames_.animatingSeen(loop.animator(), p_.session.stage(),
+                                                     p_.host.nowMs());
+        if (frameOwed) {
+            sooner(pacer_.nextFrameUs() - nowUs);
+        } else if (animating) {
+            // The next look at the animation: one frame from the last, or from now when
+            // the last turn's step changed nothing that shows.
+            sooner(std::max(pacer_.nextFrameUs(), nowUs + pacer_.intervalUs()) - nowUs);
+        }
+        if (p_.session.http().pending() > 0) sooner(kTransferPollMs * 1000);
+        return static_cast<int>((untilUs + 999) / 1000);  // never wake before the moment
+    }
+
+    Parts p_;
+    RealTime time_;
+    FrameTracker frames_;
+    FramePacer pacer_;
+};
 
 }  // namespace
 
@@ -255,8 +391,11 @@ int runWindow(Application& app, const BackendOptions& options) {
         explainNoDisplay(error);
         return 1;
     }
+    window.setIcon(options.resourceDir / "icons" / "dustvale.png");
 
-    RealClock clock;
+    // Loop time is virtual, kept within real time by the loop below, so timers keep
+    // their exact durations however late a turn comes.
+    VirtualClock clock;
     Session::Config config{
         clock,
         [](EventLoop& loop, const Files& files, const Logger& log) -> std::unique_ptr<Audio> {
@@ -278,65 +417,32 @@ int runWindow(Application& app, const BackendOptions& options) {
         std::cerr << "dustvale: " << error << std::endl;
         return 1;
     }
-    EventLoop& loop = session->loop();
+    // Transfers end on later turns; waiting for them would freeze the window.
+    session->loop().setWaitForTransfers(false);
+    session->log().line("WINDOW: " + window.describe() + ", display at " +
+                        std::to_string(window.refreshHz()) + " Hz");
     if (auto* desktop = dynamic_cast<DesktopSystemServices*>(&session->system())) {
-        loop.addPoller([desktop] { return desktop->reap() > 0; });
+        session->loop().addPoller([desktop] { return desktop->reap() > 0; });
     }
 
-    sdl::StageRenderer renderer(window.renderer(), options.resourceDir, sdl::kDefaultTextureBudget,
+    sdl::StageRenderer renderer(window.renderer(), options.resourceDir, sdl::kWindowTextureBudget,
                                 &session->log());
     session->stage().setTextMeasurer(renderer.measurer());
     app.start(session->platform());
 
     KeyboardFocus focus(app, session->touches(), session->alerts(), session->stage(),
                         session->speech());
-    sdl::KeyInput keys(focus, loop, renderer, [&window] { window.toggleFullScreen(); });
-    WindowHost host(*session, app, window, renderer, focus, keys);
+    sdl::KeyInput keys(focus, session->loop(), renderer, [&window] { window.toggleFullScreen(); });
+    WindowHost host(*session, clock, app, window, renderer, focus, keys);
+    host.settle();
     std::optional<script::Runner> runner;
     if (parsed) runner.emplace(parsed->commands, host, std::cout);
     Input input(session->touches());
     sdl::DesktopHelp help(app, renderer);  // hover captions and Tab outlines
 
-    int status = 0;
-    for (bool running = true; running;) {
-        const std::int64_t frameStart = clock.nowMs();
-        SDL_Event e;
-        while (running && SDL_PollEvent(&e) != 0) {
-            help.handle(e);
-            keys.handle(e);
-            running = input.handle(e);
-            if (isResume(e)) app.systemEvent("applicationResume");
-        }
-        session->syncDeviceClock();
-        loop.runDue();
-        if (runner) {
-            const auto st = runner->resume(clock.nowMs());
-            if (st == script::Runner::Status::Failed) {
-                std::cerr << runner->error()->message() << std::endl;
-                status = 2;
-                running = false;
-            } else if (st == script::Runner::Status::Done) {
-                running = false;  // a scripted run ends with its script
-            }
-        }
-        renderer.render(session->stage(), session->alerts());
-        help.draw();
-        keys.draw();
-        SDL_RenderPresent(window.renderer());
-
-        std::int64_t wait = sleepMs(*session, clock, runner ? runner->wakeAtMs() : -1);
-        if (wait == kFrameMs) {
-            // With vsync, presenting already paced the frame.
-            wait = window.vsync() ? 0 : std::max<std::int64_t>(0, wait - (clock.nowMs() - frameStart));
-        }
-        if (running && wait > 0 && SDL_WaitEventTimeout(&e, static_cast<int>(wait)) != 0) {
-            help.handle(e);
-            keys.handle(e);
-            running = input.handle(e);
-            if (isResume(e)) app.systemEvent("applicationResume");
-        }
-    }
-    return status;
+    WindowLoop loop({app, *session, window, renderer, help, keys, input, host,
+                     runner ? &*runner : nullptr, options.onFramePresented});
+    return loop.run();
 }
 
 }  // namespace dv
