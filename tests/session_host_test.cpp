@@ -41,7 +41,11 @@ protected:
                             },
                             [](const Logger&) -> std::unique_ptr<SystemServices> {
                                 return std::make_unique<RecordingSystemServices>();
-                            }},
+                            },
+                            /*defaultSeed=*/1,
+                            /*languageFromEnvironment=*/false,
+                            /*checkSettings=*/{},
+                            /*makeVoice=*/{}},
             &error);
         ASSERT_TRUE(session) << error;
         host = std::make_unique<TestHost>(*session, clock, app);

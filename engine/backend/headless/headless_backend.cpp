@@ -158,9 +158,7 @@ int runHeadless(Application& app, const BackendOptions& given) {
     HeadlessHost host(*session, clock, app, shots);
     host.settle();
     script::Runner runner(parsed->commands, host, std::cout);
-    const int status = drive(runner, host);
-    app.stop();
-    return status;
+    return drive(runner, host);
 }
 
 }  // namespace dv
