@@ -22,6 +22,9 @@ bool tapsReachTheView(const Shell& shell) {
 }  // namespace
 
 std::vector<HoverTarget> hoverTargets(const Shell& shell) {
+    const carousel::Carousel* carousel = shell.context.carousel.get();
+    if (carousel && carousel->isCarouselDisplayedOnScreen() && shell.platform.alerts.top() == nullptr)
+        return carousel->hoverTargets();
     std::vector<HoverTarget> targets;
     // An interstitial takes every tap; only its close button acts.
     if (shell.context.ads && !shell.context.ads->interstitialOnScreen().empty()) {

@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/xml_reader.h"
 #include "game/state.h"
 #include "rooms/catalogue.h"
+#include "services/carousel/games_list.h"
 
 namespace dv {
 namespace {
@@ -159,6 +161,49 @@ TEST(GeneratedResources, EveryNameInTheCodeIsThere) {
     }
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) EXPECT_TRUE(fs::exists(kResources / name)) << name;
+}
+
+// The built-in carousel list: at least six of the publisher's games (the game's
+// own among them, which the carousel leaves out), named and described in every
+// language of the game, each with its icon, its business model and store ids;
+// packed with its icons as the default carousel package.
+TEST(GeneratedResources, BuiltInCarouselListIsCompleteInEveryLanguage) {
+    const auto root = readXmlFile(kResources / "carousel/games.xml");
+    ASSERT_TRUE(root);
+    std::vector<std::string> languages;
+    for (const auto& entry : fs::directory_iterator(fs::path(DUSTVALE_SOURCE_DIR) / "content/messages"))
+        languages.push_back(entry.path().stem().string());
+    ASSERT_EQ(languages.size(), 15u);
+    ASSERT_GE(root->children.size(), 7u);
+    const auto zip = [] {
+        std::ifstream in(kResources / "carousel/defaultcarousel.zip", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    EXPECT_NE(zip.find("defaultcarousel/index.xml"), std::string::npos);
+
+    int own = 0, trial = 0, other = 0;
+    for (const XmlElement& entry : root->children) {
+        const carousel::CarouselGame game = carousel::readGameEntry(entry, "en");
+        SCOPED_TRACE(game.shortcode);
+        for (const char* element : {"title", "description"}) {
+            std::set<std::string> present;
+            for (const XmlElement* e : entry.childrenNamed(element))
+                if (!e->value.empty()) present.insert(e->attributes.at("lang"));
+            for (const std::string& lang : languages) EXPECT_TRUE(present.count(lang)) << element << " " << lang;
+        }
+        const auto size = pictureSize(kResources / "carousel" / game.img);
+        ASSERT_TRUE(size.has_value()) << game.img;
+        EXPECT_EQ(*size, (std::pair<unsigned, unsigned>{500, 300}));
+        EXPECT_NE(zip.find("defaultcarousel/" + game.img), std::string::npos);
+        EXPECT_TRUE(game.hasBusiness);
+        EXPECT_TRUE(isPlainStoreId(game.full.androidAppPackageName));
+        if (game.trial) EXPECT_TRUE(isPlainStoreId(game.lite.androidAppPackageName));
+        own += game.shortcode == "qx.dv1";
+        (game.trial ? trial : other) += 1;
+    }
+    EXPECT_EQ(own, 1);
+    EXPECT_GE(trial, 2);
+    EXPECT_GE(other, 2);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@ using namespace layout;
 
 Carousel::Carousel(Platform& platform) : platform_(platform) {}
 
-Carousel::~Carousel() {
-    if (CAROUSEL_DISPLAYED) stopCarousel();
-}
+// The platform may already be gone when the game is torn down, so nothing of it
+// is touched here.
+Carousel::~Carousel() = default;
 
 void Carousel::log(const std::string& line) const { platform_.log.line("CAROUSEL: " + line); }
 

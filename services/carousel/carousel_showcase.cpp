@@ -254,7 +254,11 @@ std::vector<HoverTarget> Carousel::hoverTargets() const {
     } else {
         add(p.rightMask, object(p.rightLabel)->text);
         add(p.facebookMask, CAROUSEL_STRINGS.STOCK_STRING_FACEBOOK);
-        for (auto it = slots_.rbegin(); it != slots_.rend(); ++it) add(it->icon, it->game.title);
+        // Icons overlap while they glide: the one drawn on top comes first.
+        const std::vector<ObjectId>& order = platform_.stage.order();
+        for (auto id = order.rbegin(); id != order.rend(); ++id)
+            for (const Slot& s : slots_)
+                if (s.icon == *id) add(s.icon, s.game.title);
     }
     return targets;
 }

@@ -320,6 +320,28 @@ TEST_F(CarouselTest, AMutedGameHearsNoCarouselSound) {
     for (const std::string& sound : h.sounds()) EXPECT_EQ(sound.rfind("carousel/", 0), std::string::npos) << sound;
 }
 
+// The window's hand cursor follows what a tap would act on in each state.
+TEST_F(CarouselTest, HoverShowsTheControlsOfTheStateOnTop) {
+    start();
+    ASSERT_TRUE(draw(true, false));
+    at(720);
+    const auto labels = [&] {
+        std::vector<std::string> out;
+        for (const HoverTarget& t : h.game().hoverTargets()) out.push_back(t.label);
+        return out;
+    };
+    EXPECT_EQ(labels(), (std::vector<std::string>{"T1025", "T1032"}));
+    h.tap(kCentreX, 560);
+    const auto cycling = labels();
+    ASSERT_GE(cycling.size(), 3u);
+    EXPECT_EQ(cycling[0], "T1038");
+    EXPECT_EQ(cycling[1], "T1110");
+    EXPECT_EQ(cycling[2], "Game " + icon(1).file.substr(9, 2));  // the icon in the middle
+    h.tap(kCentreX, kIconY);
+    h.wait(900);
+    EXPECT_EQ(labels(), (std::vector<std::string>{"T1112", "T1113", "T1117", "T1116"}));
+}
+
 // ---------------------------------------------------------------- showcase
 
 class CarouselShowcase : public CarouselTest {

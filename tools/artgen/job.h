@@ -21,6 +21,7 @@ void addItemArt(JobList& jobs);
 void addHintArt(JobList& jobs);
 void addPublisherArt(JobList& jobs);
 void addNewsSampleArt(JobList& jobs);
+void addCarouselIcons(JobList& jobs);
 void addViewArt(JobList& jobs);
 void addSounds(JobList& jobs);
 

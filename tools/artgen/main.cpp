@@ -67,6 +67,7 @@ JobList allJobs() {
     dv::artgen::addHintArt(jobs);
     dv::artgen::addPublisherArt(jobs);
     dv::artgen::addNewsSampleArt(jobs);
+    dv::artgen::addCarouselIcons(jobs);
     dv::artgen::addViewArt(jobs);
     dv::artgen::addSounds(jobs);
     return jobs;
