@@ -15,10 +15,8 @@ constexpr const char* kTwoBreaks = "\n\r\n\r";
 void explainSmsOnClipboard(Shell& shell) {
     Alert alert;
     alert.title = shell.getMessage(335);
-    alert.message =
-        "This computer cannot send text messages. The message is on the clipboard: "
-        "paste it into any messaging app.";
-    alert.buttons = {"OK"};
+    alert.message = shell.getMessage(1119);
+    alert.buttons = {shell.getMessage(246)};
     shell.platform.alerts.show(std::move(alert));
 }
 
@@ -78,7 +76,9 @@ void shareByEmail(Shell& shell) {
 void shareBySms(Shell& shell) {
     shell.log("USER SMS SHARES");
     SystemServices& system = shell.platform.system;
-    system.composeSms(shell.getMessage(370));
+    // The share text ends by pointing at the game ("Try this escape game:"), so the
+    // landing page follows it, as in the e-mail.
+    system.composeSms(shell.getMessage(370) + " " + sharePages(shell).landingPage);
     if (!system.hasSmsComposer()) explainSmsOnClipboard(shell);
     shell.callHome("game_shared", "sms");
 }

@@ -42,7 +42,7 @@ TEST(Sharing, EachChannelHandsOffOnceAndSendsItsOneEvent) {
         {1, "url https://fb.example/sharer.php?u=https%3A%2F%2Fpub.example%2Fportal%2Flandingpage%2Fquillmere%2F",
          "game_shared facebook"},
         {2, mail, "game_shared email"},
-        {3, "sms Escape the bar!", "game_shared sms"},
+        {3, "sms Escape the bar! https://pub.example/portal/landingpage/quillmere/", "game_shared sms"},
     };
     for (const Case& c : cases) {
         SharingGame g;
@@ -79,9 +79,10 @@ TEST(Sharing, WithoutAnSmsComposerTheTextGoesToTheClipboardAndAnAlertSaysSo) {
     SharingGame g;
     g.h.system().smsComposer = false;
     shareBySms(g.h.shell());
-    EXPECT_EQ(g.h.system().requests, std::vector<std::string>{"sms Escape the bar!"});
+    EXPECT_EQ(g.h.system().requests,
+              std::vector<std::string>{"sms Escape the bar! https://pub.example/portal/landingpage/quillmere/"});
     ASSERT_NE(g.h.alerts().top(), nullptr);
-    EXPECT_NE(g.h.alerts().top()->message.find("clipboard"), std::string::npos);
+    EXPECT_EQ(g.h.alerts().top()->message, "T1119");
     EXPECT_EQ(g.events, std::vector<std::string>{"game_shared sms"});
 }
 
