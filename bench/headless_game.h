@@ -40,6 +40,9 @@ public:
 
     Shell& shell() { return *game_.shell(); }
     Stage& stage() { return stage_; }
+    Alerts& alerts() { return alerts_; }
+    // Lets ms of virtual time pass, running what falls due on the way.
+    void wait(std::int64_t ms) { loop_.advance(clock_, ms); }
     void tap(float x, float y) {
         stage_.dispatchTouch(TouchEvent{TouchPhase::Began, x, y});
         stage_.dispatchTouch(TouchEvent{TouchPhase::Ended, x, y});
