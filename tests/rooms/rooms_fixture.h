@@ -60,13 +60,14 @@ protected:
         item(key).presentInInventory = true;
         shell().handHolding = key;
     }
-    void tapSpot(const std::string& label, int nth = 0) {
+    virtual ~RoomsTest() = default;
+    virtual void tapSpot(const std::string& label, int nth = 0) {
         const auto p = pointForLabel(shell(), label, nth);
         ASSERT_TRUE(p) << "no answering '" << label << "' in view " << shell().view;
         tap(p->x, p->y);
     }
     // Closes the zoom screen that a pick-up opened.
-    void closeZoom() {
+    virtual void closeZoom() {
         ASSERT_TRUE(shell().inventoryShown) << "no zoom screen in view " << shell().view;
         tap(512, 300);
     }

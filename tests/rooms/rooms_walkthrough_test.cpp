@@ -6,24 +6,44 @@
 #include <functional>
 #include <set>
 
+#include "engine/backend/keyboard_focus.h"
+#include "engine/files.h"
+#include "game/inventory.h"
 #include "rooms_fixture.h"
+#include "support/program_runner.h"
+#include "support/temp_dir.h"
 
 namespace dv::test {
 namespace {
 
 class Walkthrough : public RoomsTest {
 protected:
+    using RoomsTest::RoomsTest;
+
     // Opens the inventory from the held-item box and takes `key` into the hand.
     void select(const std::string& key) {
         if (shell().handHolding == key) return;
-        tap(900, 590);
+        openInventory();
         ASSERT_TRUE(shell().inventoryShown);
+        takeFromGrid(key);
+        ASSERT_EQ(shell().handHolding, key);
+        closeZoom();
+        ASSERT_FALSE(shell().inventoryShown);
+    }
+    // How the player acts; the keys-only walkthrough below replaces the taps.
+    virtual void openInventory() { tap(900, 590); }
+    virtual void takeFromGrid(const std::string& key) {
         const int p = item(key).inventoryposition;
         const float left = 40 + 160.0f * float(p % 6), top = 40 + 110.0f * float(p / 6);
         tap(left + 60, top + 35);
-        ASSERT_EQ(shell().handHolding, key);
-        tap(512, 300);  // close the zoom screen
-        ASSERT_FALSE(shell().inventoryShown);
+    }
+    virtual void advanceScene() { tap(512, 300); }
+    virtual void answerAlert(int n) { pressAlert(n); }
+    // Taps the spot `times` times at one moment.
+    virtual void tapRepeatedly(const std::string& label, int times) {
+        const auto p = pointForLabel(shell(), label);
+        ASSERT_TRUE(p) << label;
+        for (int i = 0; i < times; ++i) tap(p->x, p->y);
     }
     void walk(std::initializer_list<const char*> labels) {
         for (const char* label : labels) {
@@ -43,13 +63,13 @@ protected:
         for (int guard = 0; guard < 400; ++guard) {
             if (h.alerts().isUp()) {
                 wait(6000);  // a recorded run on real sounds reaches the alert later
-                pressAlert(h.alerts().top()->title == text(311) ? 2 : 1);
+                answerAlert(h.alerts().top()->title == text(311) ? 2 : 1);
                 wait(6000);
                 continue;
             }
             if (!flags().sceneInProgress) return;
             if (flags().canAdvanceScene) {
-                tap(512, 300);
+                advanceScene();
             } else {
                 wait(6000);  // long enough for any scripted step and its sound
             }
@@ -162,9 +182,7 @@ std::vector<Walkthrough::Stage> Walkthrough::stages() {
         {"darts game",
          [this] {
              // All at one moment: hits after the third raise the count only.
-             const auto board = pointForLabel(shell(), "dartboard");
-             ASSERT_TRUE(board);
-             for (int i = 0; i < 20; ++i) tap(board->x, board->y);
+             tapRepeatedly("dartboard", 20);
              ASSERT_GE(flags().dartsThrown, 3);
              EXPECT_FALSE(flags().wonDarts);
              wait(1000);
@@ -343,6 +361,100 @@ TEST_F(Walkthrough, RelaunchingFromTheSaveFileBetweenStagesGoesOn) {
          "kitchen safe and the tune", "the key behind the door"});
     // The shoot-out was not played a second time after the relaunches.
     EXPECT_EQ(shell().view, 220);
+}
+
+// The same walk with keys only once the intro is over: the focus walks to the
+// control the tap above would use and Return taps it, I opens the inventory,
+// Escape closes the zoom. A right-to-left language walks the other way.
+class KeyWalkthrough : public Walkthrough {
+protected:
+    explicit KeyWalkthrough(const std::string& language = "en")
+        : Walkthrough(options(language)), forward_(readsRightToLeft(language) ? "Left" : "Right") {}
+    static HarnessOptions options(const std::string& language) {
+        HarnessOptions o;
+        o.language = language;
+        return o;
+    }
+
+    void press(const std::string& name) {
+        journal.push_back("key " + name);
+        h.key(*keyNamed(name));
+    }
+    void focusOn(const std::function<bool(const FocusTarget&)>& wanted, const std::string& what) {
+        for (int i = 0; i < 80; ++i) {
+            if (const auto f = h.focus().focused(); f && wanted(*f)) return;
+            press(forward_);
+        }
+        FAIL() << "the focus never reaches " << what << " in view " << shell().view;
+    }
+    void focusOnSpot(const std::string& label, int nth) {
+        const auto p = pointForLabel(shell(), label, nth);
+        ASSERT_TRUE(p) << "no answering '" << label << "' in view " << shell().view;
+        const Point at{p->x, p->y};
+        focusOn([at](const FocusTarget& t) { return t.tap == at; }, label);
+    }
+
+    void tapSpot(const std::string& label, int nth = 0) override {
+        focusOnSpot(label, nth);
+        if (!HasFatalFailure()) press("Return");
+    }
+    void tapRepeatedly(const std::string& label, int times) override {
+        focusOnSpot(label, 0);
+        for (int i = 0; i < times && !HasFatalFailure(); ++i) press("Return");
+    }
+    void closeZoom() override {
+        ASSERT_TRUE(shell().inventoryShown) << "no zoom screen in view " << shell().view;
+        press("Escape");
+    }
+    void openInventory() override { press("I"); }
+    void takeFromGrid(const std::string& key) override {
+        const Rect cell = gridCell(item(key).inventoryposition);
+        focusOn([cell](const FocusTarget& t) { return t.rect == cell; }, key);
+        if (!HasFatalFailure()) press("Return");
+    }
+    void advanceScene() override { press("Return"); }
+    void answerAlert(int n) override {
+        const Rect button = Alerts::layoutFor(*h.alerts().top()).buttons.at(std::size_t(n - 1));
+        focusOn([button](const FocusTarget& t) { return t.rect == button; }, "an alert button");
+        if (!HasFatalFailure()) press("Return");
+    }
+
+    // Plays the game by keys, then runs what was pressed as a script of the real
+    // program in the same language: it reaches the end screen too.
+    void playThroughAndReplay(const std::string& language) {
+        run({});
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(shell().view, 220);
+        std::string script = "wait 4500\nwait 2800\n";
+        for (int i = 0; i < 6; ++i) script += "tap 512 320\n";
+        for (const std::string& line : journal) {
+            EXPECT_NE(line.rfind("tap ", 0), 0u) << "a tap after the intro: " << line;
+            if (line.rfind("shot ", 0) != 0) script += line + "\n";
+        }
+        script += "print\n";
+        const TempDir dir;
+        const auto file = dir.path() / "keys.txt";
+        ASSERT_TRUE(Files::writeAtomic(file, script));
+        const auto r = runProgram({"--headless", "--seed", "1", "--lang", language, "--data-dir",
+                                   (dir.path() / "data").string(), "--script", file.string()});
+        ASSERT_EQ(r.status, 0) << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+        const auto last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+        EXPECT_EQ(last.rfind("view=220 ", 0), 0u) << last;
+    }
+
+private:
+    std::string forward_;
+};
+
+class ArabicKeyWalkthrough : public KeyWalkthrough {
+protected:
+    ArabicKeyWalkthrough() : KeyWalkthrough("ar") {}
+};
+
+TEST_F(KeyWalkthrough, FromTheFirstLaunchToTheEndScreenByKeysOnly) { playThroughAndReplay("en"); }
+
+TEST_F(ArabicKeyWalkthrough, FromTheFirstLaunchToTheEndScreenByKeysOnly) {
+    playThroughAndReplay("ar");
 }
 
 }  // namespace
