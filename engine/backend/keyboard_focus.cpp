@@ -9,6 +9,9 @@ namespace {
 
 using Role = FocusTarget::Role;
 
+// Controls whose middles are this close in height read as one line.
+constexpr float kSameLine = 40;
+
 std::vector<FocusTarget> alertTargets(const Alert& alert) {
     const Alerts::Layout layout = Alerts::layoutFor(alert);
     std::vector<FocusTarget> out;
@@ -29,11 +32,23 @@ bool readsRightToLeft(std::string_view language) {
 }
 
 std::vector<FocusTarget> inReadingOrder(std::vector<FocusTarget> targets, bool mirrored) {
+    const auto middleY = [](const FocusTarget& t) { return (t.rect.y1 + t.rect.y2) / 2; };
     std::stable_sort(targets.begin(), targets.end(),
-                     [mirrored](const FocusTarget& a, const FocusTarget& b) {
-                         if (a.rect.y1 != b.rect.y1) return a.rect.y1 < b.rect.y1;
-                         return mirrored ? a.rect.x2 > b.rect.x2 : a.rect.x1 < b.rect.x1;
+                     [&](const FocusTarget& a, const FocusTarget& b) {
+                         return middleY(a) < middleY(b);
                      });
+    // Lines of controls whose middles lie close together, each read across.
+    auto lineStart = targets.begin();
+    while (lineStart != targets.end()) {
+        const float top = middleY(*lineStart);
+        const auto lineEnd = std::find_if(lineStart, targets.end(), [&](const FocusTarget& t) {
+            return middleY(t) > top + kSameLine;
+        });
+        std::stable_sort(lineStart, lineEnd, [mirrored](const FocusTarget& a, const FocusTarget& b) {
+            return mirrored ? a.rect.x2 > b.rect.x2 : a.rect.x1 < b.rect.x1;
+        });
+        lineStart = lineEnd;
+    }
     return targets;
 }
 

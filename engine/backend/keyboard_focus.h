@@ -19,8 +19,9 @@ namespace dv {
 // Whether texts of the language (a message-table code) read from right to left.
 bool readsRightToLeft(std::string_view language);
 
-// `targets` sorted top to bottom, then left to right (right to left when `mirrored`);
-// equal places keep their order.
+// `targets` in reading order: lines from top to bottom (controls whose middles lie
+// within 40 points of the line's first), each from left to right (right to left
+// when `mirrored`); equal places keep their order.
 std::vector<FocusTarget> inReadingOrder(std::vector<FocusTarget> targets, bool mirrored);
 
 class KeyboardFocus {

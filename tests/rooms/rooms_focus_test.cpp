@@ -1,0 +1,244 @@
+// The keyboard focus over the game's screens: reading order in both directions,
+// conditions, the keys of the shared controls and of the alerts, the ring's
+// visibility.
+#include <functional>
+
+#include "engine/backend/keyboard_focus.h"
+#include "game/inventory.h"
+#include "rooms_fixture.h"
+
+namespace dv::test {
+namespace {
+
+std::vector<std::string> captions(const std::vector<FocusTarget>& targets) {
+    std::vector<std::string> out;
+    for (const FocusTarget& t : targets) out.push_back(t.caption);
+    return out;
+}
+
+HarnessOptions inLanguage(const std::string& language) {
+    HarnessOptions o;
+    o.language = language;
+    return o;
+}
+
+struct OrderCase {
+    const char* language;
+    int view;
+    std::vector<std::string> order;
+};
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.language << "_" << c.view; }
+
+class FocusOrder : public RoomsTest, public testing::WithParamInterface<OrderCase> {
+protected:
+    FocusOrder() : RoomsTest(inLanguage(GetParam().language)) {}
+};
+
+TEST_P(FocusOrder, ReadsLineByLineInTheLanguagesDirection) {
+    enter(GetParam().view);
+    EXPECT_EQ(captions(h.focus().targets()), GetParam().order);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, FocusOrder,
+    testing::Values(
+        // The four dials sit a little apart in height but read as one line.
+        OrderCase{"en", 178, {"dial 1", "dial 2", "dial 3", "dial 4", "safe handle", "audio", "back",
+                              "inventory"}},
+        OrderCase{"ar", 178, {"dial 4", "dial 3", "dial 2", "dial 1", "safe handle", "inventory",
+                              "back", "audio"}},
+        OrderCase{"en", 98, {"street", "window frame", "audio", "back", "inventory"}},
+        OrderCase{"en", 1, {"poster", "mirror", "cupboard", "left wall", "window", "lamp",
+                            "left arrow", "bar counter", "right arrow", "tables", "audio",
+                            "inventory"}}),
+    [](const testing::TestParamInfo<OrderCase>& p) {
+        return std::string(p.param.language) + "_" + std::to_string(p.param.view);
+    });
+
+class Focus : public RoomsTest {
+protected:
+    bool targetsHold(const std::string& caption) {
+        const auto all = captions(h.focus().targets());
+        return std::find(all.begin(), all.end(), caption) != all.end();
+    }
+    int tapsLogged() {
+        return int(std::count_if(h.logLines().begin(), h.logLines().end(),
+                                 [](const std::string& l) { return l.rfind("x=", 0) == 0; }));
+    }
+};
+
+TEST_F(Focus, SkipsSpotsWhoseConditionFails) {
+    enter(1);
+    ASSERT_TRUE(targetsHold("left wall"));
+    ASSERT_FALSE(targetsHold("fire"));
+    flags().fireTimerState = 1;  // the bar's left side burns
+    enter(1);
+    EXPECT_FALSE(targetsHold("left wall"));
+    EXPECT_FALSE(targetsHold("cupboard"));
+    EXPECT_TRUE(targetsHold("fire"));
+}
+
+TEST_F(Focus, TheFirstReturnOnlyShowsTheFocusAndTheMouseHidesIt) {
+    enter(98);
+    h.clearLog();
+    h.key(Key::Activate);
+    ASSERT_TRUE(h.focus().focused());
+    EXPECT_EQ(h.focus().focused()->caption, "street");
+    EXPECT_EQ(tapsLogged(), 0);
+    h.key(Key::Right);
+    h.key(Key::Activate);  // the window frame
+    EXPECT_EQ(tapsLogged(), 1);
+    EXPECT_EQ(shown(), text(378)) << "the window frame's message";
+    h.tap(1000, 10);
+    EXPECT_FALSE(h.focus().focused());
+}
+
+TEST_F(Focus, ControlsWalkRoundAndTheFocusFollowsTheSameControlIntoTheNextView) {
+    enter(1);
+    h.key(Key::Left);  // from nothing, backwards: the last control
+    EXPECT_EQ(h.focus().focused()->caption, "inventory");
+    h.key(Key::Right);
+    EXPECT_EQ(h.focus().focused()->caption, "poster");
+    while (h.focus().focused()->caption != "right arrow") h.key(Key::Right);
+    h.key(Key::Activate);
+    EXPECT_NE(shell().view, 1);
+    ASSERT_TRUE(h.focus().focused());
+    EXPECT_EQ(h.focus().focused()->caption, "right arrow");
+}
+
+// Escape on every kind of screen.
+class EscapeKey;
+struct EscapeCase {
+    const char* name;
+    std::function<void(EscapeKey&)> setUp;
+    std::function<void(EscapeKey&)> check;
+};
+
+class EscapeKey : public Focus, public testing::WithParamInterface<EscapeCase> {
+public:
+    GameHarness& harness() { return h; }
+    Shell& game() { return shell(); }
+    void go(int view) { enter(view); }
+    void holdItem(const std::string& key) { hold(key); }
+};
+
+TEST_P(EscapeKey, DoesWhatTheScreensBackButtonDoes) {
+    GetParam().setUp(*this);
+    harness().key(Key::Back);
+    GetParam().check(*this);
+}
+
+int pressedButton = 0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, EscapeKey,
+    testing::Values(
+        EscapeCase{"ViewWithABackButton", [](EscapeKey& t) { t.go(98); },
+                   [](EscapeKey& t) { EXPECT_EQ(t.game().view, 1); }},
+        EscapeCase{"ViewWithoutOne",
+                   [](EscapeKey& t) {
+                       t.go(1);
+                       t.harness().clearLog();
+                   },
+                   [](EscapeKey& t) {
+                       EXPECT_EQ(t.game().view, 1);
+                       EXPECT_FALSE(t.harness().logged("x=512,y=300"));
+                   }},
+        EscapeCase{"Inventory",
+                   [](EscapeKey& t) { t.harness().key(Key::Inventory); },
+                   [](EscapeKey& t) { EXPECT_FALSE(t.game().inventoryShown); }},
+        EscapeCase{"Zoom",
+                   [](EscapeKey& t) {
+                       t.holdItem("knife");
+                       t.game().inventoryShown = true;
+                       t.game().zoomedItem = "knife";
+                       t.game().displayImages();
+                   },
+                   [](EscapeKey& t) {
+                       EXPECT_FALSE(t.game().inventoryShown);
+                       EXPECT_TRUE(t.game().zoomedItem.empty());
+                   }},
+        EscapeCase{"HintScreen",
+                   [](EscapeKey& t) {
+                       t.harness().key(Key::Inventory);
+                       t.harness().key(Key::Hints);
+                       ASSERT_TRUE(t.game().hintShown);
+                   },
+                   [](EscapeKey& t) {
+                       EXPECT_FALSE(t.game().hintShown);
+                       EXPECT_FALSE(t.game().inventoryShown);
+                   }},
+        EscapeCase{"Alert",
+                   [](EscapeKey& t) {
+                       pressedButton = 0;
+                       t.harness().alerts().show(
+                           {"Quit?", "", {"Yes", "No", "Later"}, [](int n) { pressedButton = n; }});
+                   },
+                   [](EscapeKey& t) {
+                       EXPECT_FALSE(t.harness().alerts().isUp());
+                       EXPECT_EQ(pressedButton, 3);
+                   }},
+        EscapeCase{"Scene",
+                   [](EscapeKey& t) {
+                       t.game().scene(1).start();
+                       t.game().displayImages();
+                   },
+                   [](EscapeKey& t) { EXPECT_TRUE(t.game().flags.sceneInProgress); }}),
+    [](const testing::TestParamInfo<EscapeCase>& p) { return std::string(p.param.name); });
+
+TEST_F(Focus, InventoryAndHintKeysOnlyWorkWhereTheirButtonsAre) {
+    enter(1);
+    h.key(Key::Hints);  // no hint button in a view
+    EXPECT_FALSE(shell().hintShown);
+    h.key(Key::Inventory);
+    ASSERT_TRUE(shell().inventoryShown);
+    h.key(Key::Hints);
+    EXPECT_TRUE(shell().hintShown);
+    // The shot screen hides the interface and with it the held-item box.
+    shell().hintShown = shell().inventoryShown = false;
+    shell().flags.hidingInterface = true;
+    enter(219);
+    h.key(Key::Inventory);
+    EXPECT_FALSE(shell().inventoryShown);
+}
+
+TEST_F(Focus, InTheInventoryTheItemsAndButtonsAreWalked) {
+    hold("knife");
+    h.key(Key::Inventory);
+    const Rect knife = gridCell(item("knife").inventoryposition);
+    for (int i = 0; i < 20 && !(h.focus().focused() && h.focus().focused()->rect == knife); ++i)
+        h.key(Key::Right);
+    h.key(Key::Activate);
+    EXPECT_EQ(shell().zoomedItem, "knife");
+    EXPECT_EQ(shell().handHolding, "knife");
+}
+
+class AlertKeys : public RoomsTest, public testing::WithParamInterface<const char*> {
+protected:
+    AlertKeys() : RoomsTest(inLanguage(GetParam())) {}
+};
+
+TEST_P(AlertKeys, ArrowsWalkTheButtonsInReadingOrderAndReturnPressesOne) {
+    int pressed = 0;
+    h.alerts().show({"Title", "Text", {"One", "Two", "Three"}, [&pressed](int n) { pressed = n; }});
+    const bool rtl = std::string(GetParam()) == "ar";
+    h.key(Key::Activate);  // shows the focus on the first button of the reading order
+    EXPECT_EQ(pressed, 0);
+    ASSERT_TRUE(h.alerts().isUp());
+    const std::string first = h.focus().focused()->caption;
+    h.key(rtl ? Key::Left : Key::Right);
+    const std::string second = h.focus().focused()->caption;
+    EXPECT_NE(first, second);
+    h.key(Key::Activate);
+    EXPECT_FALSE(h.alerts().isUp());
+    const std::vector<std::string> buttons{"One", "Two", "Three"};
+    EXPECT_EQ(buttons.at(std::size_t(pressed - 1)), second) << "the button focused is the one pressed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AlertKeys, testing::Values("en", "ar"),
+                         [](const testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param);
+                         });
+
+}  // namespace
+}  // namespace dv::test
