@@ -116,5 +116,33 @@ TEST(ScriptParse, ErrorsQuoteOnlyTheStartOfAHugeLine) {
     EXPECT_EQ(reason, "unknown command '" + std::string(79, 'a') + "...'");
 }
 
+TEST(ScriptKeyLine, NamesKeysAsSdlDoesInAnyCase) {
+    const std::vector<std::pair<const char*, Key>> table{
+        {"key Right", Key::Right},          {"key return", Key::Activate},
+        {"key Space", Key::Activate},       {"key   Keypad Enter ", Key::Activate},
+        {"key ESCAPE", Key::Back},          {"key i", Key::Inventory},
+        {"key H", Key::Hints},              {"key F2", Key::Speech}};
+    for (const auto& [text, key] : table) {
+        std::string reason;
+        const auto c = parseLine(text, 3, &reason);
+        ASSERT_TRUE(c) << text << ": " << reason;
+        EXPECT_EQ(c->op, Op::Key) << text;
+        EXPECT_EQ(c->key, key) << text;
+    }
+}
+
+TEST(ScriptKeyLine, AnUnknownOrMissingKeyIsRefusedBeforeTheRun) {
+    std::string reason;
+    EXPECT_FALSE(parseLine("key", 1, &reason));
+    EXPECT_EQ(reason, "key needs a key name");
+    EXPECT_FALSE(parseLine("key Banana", 1, &reason));
+    EXPECT_EQ(reason.rfind("unknown key 'Banana' (keys: Up, Down, Left, Right, Return", 0), 0u)
+        << reason;
+    const Parsed p = parse("key Right\nkey Rihgt\n");
+    ASSERT_TRUE(p.error);
+    EXPECT_EQ(p.error->line, 2);
+    EXPECT_TRUE(p.commands.empty());
+}
+
 }  // namespace
 }  // namespace dv::script
