@@ -86,6 +86,20 @@ struct NewsGame {
 
 const std::vector<Article> kFourWithOwnSecond{{}, {"qx.dv1"}, {}, {}};
 
+TEST(NewsWiring, NoModuleOnNookAndTheGamesValuesEverywhereElse) {
+    struct Case { std::string market; bool on; };
+    for (const Case& c : {Case{"nook", false}, Case{"samsung", true}, Case{"apple", true}}) {
+        NewsGame g(kFourWithOwnSecond, c.market, "ja");
+        g.h.launch();
+        EXPECT_EQ(g.context().news != nullptr, c.on) << c.market;
+        EXPECT_EQ(g.context().services.doWeHaveNewsToShow(), c.on) << c.market;
+        if (!c.on) continue;
+        EXPECT_EQ(g.settings().MARKET, c.market);
+        EXPECT_EQ(g.settings().GAME_SHORTCODE, "qx.dv1");
+        EXPECT_EQ(g.settings().NEWS_LANG, g.h.shell().currentLanguage);
+    }
+}
+
 TEST(NewsIndex, NextArticleSkipsTheGamesOwnAndWraps) {
     NewsGame g(kFourWithOwnSecond);
     g.h.launch();
