@@ -28,7 +28,7 @@ public:
         std::uint64_t defaultSeed = 1;
         bool languageFromEnvironment = false;
         // The application's verdict on the settings; a reason stops the opening.
-        std::function<std::string(const Settings&)> checkSettings;
+        std::function<std::string(const Settings&)> checkSettings = nullptr;
         VoiceFactory makeVoice = {};  // empty: no speech service
     };
 

@@ -120,8 +120,11 @@ TEST_F(CallHome, UnknownValuesAndTheMarketRule) {
         module->callHome(record, "Hi", "NA");
         fresh.run();
         ASSERT_EQ(fresh.recording->posts.size(), 1u) << c.name;
-        for (const auto& [name, value] : formFields(fresh.recording->posts[0].body))
-            if (name == c.field) EXPECT_EQ(value, c.value) << c.name;
+        for (const auto& [name, value] : formFields(fresh.recording->posts[0].body)) {
+            if (name == c.field) {
+                EXPECT_EQ(value, c.value) << c.name;
+            }
+        }
     }
 }
 
@@ -192,11 +195,10 @@ TEST_F(CallHome, AnswersReachTheLatestUpdateFunctionOnlyWhenUsable) {
         p.lines.clear();
         backbone->quorvaneServerResponseOrError(c.response);
         EXPECT_EQ(p.lines, c.lines) << c.response.body;
-        if (c.handed)
-            EXPECT_EQ(handed, (std::vector<std::pair<std::string, std::string>>{
-                                  {"2", c.response.body}}));
-        else
-            EXPECT_TRUE(handed.empty()) << c.response.body;
+        const std::vector<std::pair<std::string, std::string>> expected =
+            c.handed ? std::vector<std::pair<std::string, std::string>>{{"2", c.response.body}}
+                     : std::vector<std::pair<std::string, std::string>>{};
+        EXPECT_EQ(handed, expected) << c.response.body;
         p.recording->postAnswer = {true, 200, "", ""};
         p.run();
     }

@@ -196,6 +196,19 @@ TEST(Packages, ANewVersionReplacesTheWholeFolder) {
               (std::vector<std::string>{"c.png", "index.xml"}));
 }
 
+TEST(Packages, AppleMarketKeepsPackagesInTheCachesAndAsksForBackupExclusion) {
+    Bench b;
+    b.info.MARKET = "apple";
+    ASSERT_EQ(b.fetch("n1", b.keyOf(b.archive)).successes.size(), 1u);
+    EXPECT_TRUE(fs::exists(b.p.files.cachesDir() / "n1" / "index.xml"));
+    EXPECT_TRUE(b.p.storageEntries().empty());
+    // This system has no cloud backup; the lines carry its answer.
+    EXPECT_TRUE(b.p.logged("BACKBONE: *ERROR* -> Unable to stop iCloud sync for: server_n1.zip, msg: "
+                           "this system has no cloud backup to exclude files from"));
+    EXPECT_TRUE(b.p.logged("BACKBONE: (n1) sync to iCloud status: false this system has no cloud "
+                           "backup to exclude files from"));
+}
+
 TEST(Packages, DeletionTakesOnlyPlainIds) {
     Bench b;
     const fs::path docs = b.p.files.documentsDir();
