@@ -191,6 +191,21 @@ TEST_F(CarouselTest, AnUnreadableListGivesNoCarousel) {
     EXPECT_EQ(h.stage().size(), before);
 }
 
+TEST_F(CarouselTest, ANamedPackageReplacesTheBuiltInList) {
+    start();
+    const auto folder = h.shell().platform.files.documentsDir() / "pk7";
+    std::filesystem::create_directories(folder);
+    std::string xml = "<games>";
+    for (const GameEntry& g : gamesNamed({"p1", "p2", "p3", "qx.dv1"})) xml += entryXml(g);
+    std::ofstream(folder / "index.xml") << xml << "</games>";
+    h.shell().context.carouselSettings.CAROUSEL_ID = "pk7";
+    ASSERT_TRUE(draw(false, true));
+    EXPECT_TRUE(h.logged("CAROUSEL: loading carousel from pk7"));
+    ASSERT_EQ(module().slotCount(), 3);
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_EQ(std::filesystem::path(icon(s).file).parent_path(), folder) << icon(s).file;
+}
+
 // ---------------------------------------------------------------- end of game
 
 class CarouselEndOfGame : public CarouselTest {
