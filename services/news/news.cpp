@@ -241,8 +241,8 @@ void News::showNotAvailable(const NewsSettings& settings) {
     alert.buttons = {settings.NOT_AVAILALBE_CLOSE, "Facebook", "Twitter"};
     alert.onButton = [&system = platform_.system, facebook = settings.FACEBOOK_PAGE,
                       twitter = settings.TWITTER_PAGE](int button) {
-        if (button == 2) system.openUrl(facebook);
-        if (button == 3) system.openUrl(twitter);
+        const std::string& page = button == 2 ? facebook : button == 3 ? twitter : "";
+        if (!page.empty()) system.openUrl(page);
     };
     platform_.alerts.show(std::move(alert));
 }

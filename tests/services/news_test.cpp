@@ -64,6 +64,7 @@ struct NewsGame {
         o.language = std::move(language);
         o.wiring = [](Shell& shell) {
             shell.context.newsSettings.NEWSLIST_ID = "news1";
+            shell.context.newsSettings.TWITTER_PAGE = "https://tw.example/q";
             shell.context.services.callHome = [&shell](const std::string& p,
                                                        const std::string& s) {
                 shell.log("CALLED HOME " + p + " " + s);
@@ -328,6 +329,8 @@ TEST(NewsPopup, PictureTapReportsClosesAndOpensTheStoreOrSaysComingSoon) {
             EXPECT_EQ(g.h.alerts().top()->buttons,
                       (std::vector<std::string>{"Close", "Facebook", "Twitter"}));
             EXPECT_TRUE(g.h.system().requests.empty());
+            g.h.pressAlert(3);
+            EXPECT_EQ(g.h.system().requests, std::vector<std::string>{"url https://tw.example/q"});
         } else {
             EXPECT_EQ(g.h.system().requests, std::vector<std::string>{c.handOff});
             EXPECT_EQ(g.h.alerts().top(), nullptr);
