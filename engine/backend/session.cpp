@@ -1,5 +1,6 @@
 #include "engine/backend/session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <system_error>
@@ -54,6 +55,22 @@ DeviceInfo deviceInfo(const BackendOptions& o, const Settings& settings, bool fr
     return info;
 }
 
+// The longest a transfer may take, from the settings: network.timeout_ms, a whole
+// number of milliseconds from 1 to 600000 (default 30 s). A connection is given at
+// most 10 s of it.
+std::optional<HttpTimeouts> transferTimeouts(const Settings& settings, std::string* error) {
+    HttpTimeouts timeouts;
+    if (!settings.has("network.timeout_ms")) return timeouts;
+    const std::int64_t total = settings.getInt("network.timeout_ms", 0);
+    if (total < 1 || total > 600000) {
+        *error = "settings: network.timeout_ms must be a whole number of milliseconds from 1 to 600000";
+        return std::nullopt;
+    }
+    timeouts.totalMs = static_cast<long>(total);
+    timeouts.connectMs = std::min(timeouts.connectMs, timeouts.totalMs);
+    return timeouts;
+}
+
 }  // namespace
 
 std::unique_ptr<Session> Session::open(const BackendOptions& options, Config config,
@@ -67,6 +84,8 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
     auto settings = loadSettings(options, probe, error);
     if (!settings) return nullptr;
     if (options.offline) settings->set("server.call_home", "false");
+    const auto timeouts = transferTimeouts(*settings, error);
+    if (!timeouts) return nullptr;
     if (config.checkSettings) {
         if (std::string why = config.checkSettings(*settings); !why.empty()) {
             *error = why;
@@ -98,12 +117,13 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
     Device device(std::move(info), options.nowSeconds.value_or(wallSeconds()), seed,
                   /*realTime=*/false);
 
-    return std::unique_ptr<Session>(new Session(config, std::move(lock), std::move(*settings),
+    return std::unique_ptr<Session>(new Session(config, std::move(lock), *timeouts, std::move(*settings),
                                                 Files(options.resourceDir, documents, caches),
                                                 std::move(device)));
 }
 
-Session::Session(Config& config, std::unique_ptr<FolderLock> lock, Settings settings, Files files,
+Session::Session(Config& config, std::unique_ptr<FolderLock> lock, HttpTimeouts timeouts,
+                 Settings settings, Files files,
                  Device device)
     : lock_(std::move(lock)),
       clock_(config.clock),
@@ -115,7 +135,7 @@ Session::Session(Config& config, std::unique_ptr<FolderLock> lock, Settings sett
       animator_(stage_),
       alerts_(loop_),
       audio_(config.makeAudio(loop_, files_, log_)),
-      http_(makeCurlHttpClient(loop_)),
+      http_(makeCurlHttpClient(loop_, timeouts)),
       system_(config.makeSystem(log_)),
       touches_(stage_, alerts_),
       speech_(config.makeVoice ? config.makeVoice(log_) : nullptr,

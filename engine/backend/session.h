@@ -57,8 +57,8 @@ public:
     void setDeviceTime(std::int64_t loopMs) { device_.setElapsedMs(loopMs - originMs_); }
 
 private:
-    Session(Config& config, std::unique_ptr<FolderLock> lock, Settings settings, Files files,
-            Device device);
+    Session(Config& config, std::unique_ptr<FolderLock> lock, HttpTimeouts timeouts,
+            Settings settings, Files files, Device device);
 
     // Held for the whole run: the documents folder is this copy's alone.
     std::unique_ptr<FolderLock> lock_;
