@@ -103,11 +103,13 @@ TEST(ScriptParse, FirstBadLineStopsWithItsNumberAndNothingToRun) {
 
 TEST(ScriptParse, ErrorsQuoteOnlyTheStartOfAHugeLine) {
     const std::string huge(10u << 20, 'x');
-    // The command word, a wait, a coordinate, a button: each quoted short.
-    for (const std::string& line : {huge, "wait " + huge, "tap " + huge + " 1", "alert 9" + huge}) {
+    // The command word, a wait, a coordinate, a button, a key name: each quoted short
+    // (a key name once came back whole, found by fuzzing).
+    for (const std::string& line : {huge, "wait " + huge, "tap " + huge + " 1", "alert 9" + huge,
+                                    "key 512\xa0\x14" + huge}) {
         std::string reason;
         EXPECT_FALSE(parseLine(line, 1, &reason));
-        EXPECT_LE(reason.size(), 160u) << reason.substr(0, 200);
+        EXPECT_LE(reason.size(), 240u) << reason.substr(0, 300);
         EXPECT_NE(reason.find("xxx..."), std::string::npos) << reason.substr(0, 200);
     }
     // Cut where a character begins, never inside one.

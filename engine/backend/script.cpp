@@ -132,7 +132,7 @@ std::optional<Command> parseKey(std::string_view name, std::string* reason) {
     }
     const auto key = keyNamed(name);
     if (!key) {
-        *reason = "unknown key '" + std::string(name) + "' (keys: " + keyNameList() + ")";
+        *reason = "unknown key " + quoted(name) + " (keys: " + keyNameList() + ")";
         return std::nullopt;
     }
     Command c;
