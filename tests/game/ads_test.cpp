@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "engine/settings.h"
@@ -155,6 +157,33 @@ TEST(GameAds, FullCycleIsCalledHomeOnce) {
     const auto cycled = std::count(g.calls.begin(), g.calls.end(),
                                    "ADS_CYCLED chartboost;revmob;admob;adbuddiz;vungle");
     EXPECT_EQ(cycled, 1) << ::testing::PrintToString(g.calls);
+}
+
+TEST(GameAds, InterstitialsAdvertiseThePublishersOtherGames) {
+    AdsGame g;
+    const auto dir = g.h->resourceDir() / "carousel";
+    std::filesystem::create_directories(dir);
+    // The game's own entry is never advertised; a trial game in its free edition.
+    std::ofstream(dir / "games.xml") << R"(<games>
+  <game><title lang="en">Own</title><img>own.jpg</img><shortcode>qx.dv1</shortcode>
+    <link type="full"><androidAppPackageName>com.example.own</androidAppPackageName></link></game>
+  <game><title lang="en">Trial</title><img>trial.jpg</img><shortcode>qx.t1</shortcode>
+    <business type="trial"/>
+    <link type="full"><androidAppPackageName>com.example.trial</androidAppPackageName></link>
+    <link type="lite"><androidAppPackageName>com.example.trial.lite</androidAppPackageName></link>
+  </game>
+</games>)";
+    g.h->launchIntoGame();
+    g.h->wait(50000);
+    g.request();
+    ASSERT_TRUE(g.covered());
+    EXPECT_TRUE(g.h->showsPicture("carousel/trial.jpg"));
+    EXPECT_FALSE(g.h->showsPicture("carousel/own.jpg"));
+    g.h->tap(512, 340);
+    ASSERT_FALSE(g.h->system().requests.empty());
+    EXPECT_EQ(g.h->system().requests.back(),
+              "product https://play.google.com/store/apps/details?id=com.example.trial.lite");
+    EXPECT_FALSE(g.covered());
 }
 
 TEST(GameAds, MarketsChooseTheNetworks) {
