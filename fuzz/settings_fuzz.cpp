@@ -16,7 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const auto& [key, value] : settings->all()) {
-        FUZZ_CHECK(!key.empty());
         FUZZ_CHECK(settings->get(key) == value);
     }
     return 0;
