@@ -28,7 +28,9 @@ std::vector<HoverTarget> hoverTargets(const Shell& shell) {
     std::vector<HoverTarget> targets;
     // An interstitial takes every tap; only its close button acts.
     if (shell.context.ads && !shell.context.ads->interstitialOnScreen().empty()) {
-        targets.push_back({Rect{924, 0, kScreenWidth, 100}, "close the ad", "", ""});
+        // Captioned "Close" in the player's language, as the carousel's exit is.
+        targets.push_back({Rect{924, 0, kScreenWidth, 100}, "close the ad", shell.getMessage(1111),
+                           shell.currentLanguage});
         return targets;
     }
     // The news pop-up's pieces take their own taps.

@@ -83,6 +83,7 @@ TEST(GameAds, PacedRequestsFromTheInventory) {
     const auto hover = h.game().hoverTargets();  // the window's help offers only the close button
     ASSERT_EQ(hover.size(), 1u);
     EXPECT_TRUE(hover[0].rect.contains(924, 100) && !hover[0].rect.contains(923, 50));
+    EXPECT_EQ(hover[0].caption, "T1111");  // the fixture table's text of message 1111
     h.tap(kHeldItemX, kHeldItemY);  // the ad takes the tap, the grid stays
     h.tap(kCloseX, kCloseY);
     EXPECT_NE(h.print().find("screen=inventory"), std::string::npos) << h.print();
