@@ -24,5 +24,8 @@ void addNewsSampleArt(JobList& jobs);
 void addCarouselIcons(JobList& jobs);
 void addViewArt(JobList& jobs);
 void addSounds(JobList& jobs);
+// The program's icon at the sizes of the desktop icon theme.
+inline constexpr int kIconSizes[] = {32, 48, 64, 128, 256};
+void addIconArt(JobList& jobs);
 
 }  // namespace dv::artgen

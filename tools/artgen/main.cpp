@@ -70,6 +70,7 @@ JobList allJobs() {
     dv::artgen::addCarouselIcons(jobs);
     dv::artgen::addViewArt(jobs);
     dv::artgen::addSounds(jobs);
+    dv::artgen::addIconArt(jobs);
     return jobs;
 }
 

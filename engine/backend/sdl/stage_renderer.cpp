@@ -159,7 +159,12 @@ void StageRenderer::render(const Stage& stage, const Alerts& alerts) {
     // What lies under an opaque picture covering the screen (the ambient layers kept
     // at the back) would only be painted over.
     const auto& order = stage.order();
-    const auto opaque = [this](const DisplayObject& o) { return opaquePicture(o); };
+    // A candidate cover is decoded to learn whether it is opaque; it is drawn anyway.
+    const auto opaque = [this](const DisplayObject& o) {
+        int w = 0, h = 0;
+        SDL_Texture* const t = o.file.empty() ? nullptr : picture(o, w, h);
+        return t != nullptr && SDL_GetTextureUserData(t) == &kOpaque;
+    };
     for (std::size_t i = firstSeen(stage, opaque); i < order.size(); ++i) {
         if (const DisplayObject* o = stage.get(order[i])) drawObject(*o);
     }
@@ -194,11 +199,9 @@ bool StageRenderer::opaquePicture(const DisplayObject& image) const {
     return t != nullptr && SDL_GetTextureUserData(t) == &kOpaque;
 }
 
-void StageRenderer::drawImage(const DisplayObject& o) {
-    if (o.file.empty() || o.width <= 0 || o.height <= 0) return;
+SDL_Texture* StageRenderer::picture(const DisplayObject& o, int& w, int& h) {
     const std::filesystem::path path = resourceDir_ / o.file;
-    int w = 0, h = 0;
-    SDL_Texture* texture = cache_.get(
+    return cache_.get(
         path.string(),
         [&]() -> SDL_Texture* {
             std::error_code ec;
@@ -211,6 +214,13 @@ void StageRenderer::drawImage(const DisplayObject& o) {
             return t;
         },
         w, h);
+}
+
+void StageRenderer::drawImage(const DisplayObject& o) {
+    if (o.file.empty() || o.width <= 0 || o.height <= 0) return;
+    const std::filesystem::path path = resourceDir_ / o.file;
+    int w = 0, h = 0;
+    SDL_Texture* texture = picture(o, w, h);
     if (!texture) return;
     if (software_ && o.rotation == 0) {
         // Scaling while blending is the software renderer's slowest path; a copy at the

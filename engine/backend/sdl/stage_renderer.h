@@ -22,7 +22,7 @@ namespace dv::sdl {
 inline constexpr std::size_t kDefaultTextureBudget = std::size_t{256} << 20;
 // The window's budget: what the largest view, its overlays and the shared pictures
 // need, with room to spare (see docs/rendering.md for the measurement).
-inline constexpr std::size_t kWindowTextureBudget = std::size_t{256} << 20;
+inline constexpr std::size_t kWindowTextureBudget = std::size_t{48} << 20;
 
 // Draws the display list and the alert layer onto an SDL renderer in the 1024x640
 // virtual screen. A window sets SDL_RenderSetLogicalSize itself; a software target
@@ -80,6 +80,8 @@ private:
 
     void drawObject(const DisplayObject& o);
     void drawImage(const DisplayObject& o);
+    // The decoded picture of an image object (from the cache), or null.
+    SDL_Texture* picture(const DisplayObject& o, int& w, int& h);
     void drawText(const DisplayObject& o);
     void drawAlert(const Alert& alert);
     SDL_Texture* loadPicture(const std::filesystem::path& path);

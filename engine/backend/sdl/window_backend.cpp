@@ -81,6 +81,10 @@ public:
         // Without controller support the keyboard still plays.
         SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+        // The software renderer then shows its frames through the X server directly
+        // instead of through a hidden OpenGL renderer, which costs a tenth of a second
+        // at start and memory for nothing. The environment may still say otherwise.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
         // The click that brings the window forward is a tap too, as on a touch screen.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         window_ = SDL_CreateWindow("Dustvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
