@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <vector>
 
 namespace dv::rooms {
@@ -33,6 +34,12 @@ const Index& index() {
 }
 
 }  // namespace
+
+bool sameTest(const Atom& a, const Atom& b) {
+    const bool sameItem = (a.item == nullptr && b.item == nullptr) ||
+                          (a.item != nullptr && b.item != nullptr && std::string_view(a.item) == b.item);
+    return a.test == b.test && sameItem && a.flag == b.flag && a.value == b.value;
+}
 
 Rect wrappedBox(const ViewDef& view, const TextLayer& layer) {
     constexpr Rect kMessageBoard{84, 0, 940, 100};

@@ -98,6 +98,8 @@ struct Requirement {
     Condition needs;
 };
 std::span<const Requirement> stateRequirements();
+// Whether two tests are the same test (same kind, item or flag, and value).
+bool sameTest(const Atom& a, const Atom& b);
 
 // The view of that number, or nullptr.
 const ViewDef* findView(int number);

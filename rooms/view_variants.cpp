@@ -35,6 +35,10 @@ void satisfy(Shell& shell, const Condition& condition) {
                 writeFlag(shell, a.flag, a.value == 0 ? 1 : 0);
                 break;
         }
+        // What the state needs to have happened comes with it (won darts: all taken).
+        for (const Requirement& r : stateRequirements()) {
+            if (sameTest(r.when, a)) satisfy(shell, r.needs);
+        }
     }
 }
 

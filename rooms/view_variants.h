@@ -15,8 +15,9 @@ namespace dv::rooms {
 // by themselves (the lit room, the fire, the thrown darts).
 std::vector<Condition> viewVariants(const ViewDef& view);
 
-// Sets items, the hand and flags so that the condition holds. Conditions that
-// contradict themselves are met as far as plain assignments go.
+// Sets items, the hand and flags so that the condition holds, together with what
+// it needs to have happened (stateRequirements()). Conditions that contradict
+// themselves are met as far as plain assignments go.
 void satisfy(Shell& shell, const Condition& condition);
 
 }  // namespace dv::rooms

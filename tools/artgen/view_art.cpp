@@ -82,18 +82,12 @@ SceneState baseState(const ViewDef& view) {
     return s;
 }
 
-bool sameAtom(const Atom& a, const Atom& b) {
-    const bool sameItem = (a.item == nullptr && b.item == nullptr) ||
-                          (a.item != nullptr && b.item != nullptr && std::string_view(a.item) == b.item);
-    return a.test == b.test && sameItem && a.flag == b.flag && a.value == b.value;
-}
-
 // The condition with what each of its tests needs to have happened before.
 std::vector<Atom> withRequirements(const Condition& when) {
     std::vector<Atom> atoms(when.atoms.begin(), when.atoms.begin() + when.count);
     for (std::size_t i = 0; i < when.count; ++i) {
         for (const rooms::Requirement& r : rooms::stateRequirements()) {
-            if (!sameAtom(r.when, when.atoms[i])) continue;
+            if (!rooms::sameTest(r.when, when.atoms[i])) continue;
             atoms.insert(atoms.end(), r.needs.atoms.begin(), r.needs.atoms.begin() + r.needs.count);
         }
     }
