@@ -1,12 +1,15 @@
 #include "game/focus_targets.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "game/hints.h"
+#include "game/hover_help.h"
 #include "game/inventory.h"
 #include "game/shell.h"
 #include "rooms/active_spots.h"
+#include "rooms/caption_layer.h"
 #include "rooms/rooms.h"
 
 namespace dv {
@@ -24,7 +27,7 @@ FocusTarget button(const Rect& r, std::string caption, Role role = Role::Plain) 
 }
 
 void addHintScreen(const Shell& shell, std::vector<FocusTarget>& out) {
-    out.push_back(button(kHintBackButton, "back", Role::Back));
+    out.push_back(button(kHintBackButton, rooms::captionText(shell, "back"), Role::Back));
     const HintEntry* hint = findHint(shell.currentHintKey);
     if (hint && !hint->nexthint.empty()) {
         out.push_back(button(kNextHintButton, shell.getMessage(hint->isNextSol ? 252 : 251)));
@@ -38,7 +41,7 @@ void addGrid(const Shell& shell, std::vector<FocusTarget>& out) {
         if (cell.y1 >= kScreenHeight) continue;  // kept off the grid
         out.push_back(button(cell, shell.getMessage(item.messageid)));
     }
-    out.push_back(button(kGridBackButton, "back", Role::Back));
+    out.push_back(button(kGridBackButton, rooms::captionText(shell, "back"), Role::Back));
     out.push_back(button(kRestartButton, shell.getMessage(243)));
     out.push_back(button(kHintsButton, shell.getMessage(244), Role::Hints));
     // Only the part above the hints button takes taps.
@@ -48,12 +51,42 @@ void addGrid(const Shell& shell, std::vector<FocusTarget>& out) {
 
 void addView(const Shell& shell, std::vector<FocusTarget>& out) {
     if (!shell.flags.hidingInterface) {
-        out.push_back(button(kHeldItemBox, "inventory", Role::Inventory));
+        out.push_back(button(kHeldItemBox, rooms::captionText(shell, "inventory"), Role::Inventory));
     }
     for (const rooms::ReachableSpot& spot : rooms::reachableSpots(shell)) {
-        const std::string label = spot.label;
-        out.push_back({spot.rect, spot.tap, label, label == "back" ? Role::Back : Role::Plain});
+        const std::string_view label = spot.label;
+        out.push_back({spot.rect, spot.tap, rooms::captionText(shell, label),
+                       label == "back" ? Role::Back : Role::Plain});
     }
+}
+
+// The services' screens name their own controls; each is tapped at the point
+// nearest its middle that no control tried before it covers.
+std::vector<FocusTarget> serviceTargets(const std::vector<HoverTarget>& controls) {
+    std::vector<FocusTarget> out;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const HoverTarget& c = controls[i];
+        const auto covered = [&](float x, float y) {
+            return std::any_of(controls.begin(), controls.begin() + long(i),
+                               [&](const HoverTarget& e) { return e.rect.contains(x, y); });
+        };
+        const Point centre = middle(c.rect);
+        std::optional<Point> best;
+        float bestDistance = 0;
+        for (float x = c.rect.x1; x <= c.rect.x2; x += 4) {
+            for (float y = c.rect.y1; y <= c.rect.y2; y += 4) {
+                const float d = (x - centre.x) * (x - centre.x) + (y - centre.y) * (y - centre.y);
+                if ((best && d >= bestDistance) || covered(x, y)) continue;
+                best = Point{x, y};
+                bestDistance = d;
+            }
+        }
+        if (!best) continue;
+        const bool closes = c.label.rfind("close", 0) == 0;
+        out.push_back({c.rect, *best, c.caption.empty() ? c.label : c.caption,
+                       closes ? Role::Back : Role::Plain});
+    }
+    return out;
 }
 
 FocusTarget continueTarget(const Shell& shell) {
@@ -63,6 +96,7 @@ FocusTarget continueTarget(const Shell& shell) {
 }  // namespace
 
 std::vector<FocusTarget> focusTargets(const Shell& shell) {
+    if (const auto controls = serviceScreenControls(shell)) return serviceTargets(*controls);
     std::vector<FocusTarget> out;
     const ServiceCalls& services = shell.context.services;
     if (services.isCarouselDisplayedOnScreen()) return out;

@@ -21,22 +21,26 @@ bool tapsReachTheView(const Shell& shell) {
 
 }  // namespace
 
-std::vector<HoverTarget> hoverTargets(const Shell& shell) {
+std::optional<std::vector<HoverTarget>> serviceScreenControls(const Shell& shell) {
     const carousel::Carousel* carousel = shell.context.carousel.get();
     if (carousel && carousel->isCarouselDisplayedOnScreen() && shell.platform.alerts.top() == nullptr)
         return carousel->hoverTargets();
-    std::vector<HoverTarget> targets;
     // An interstitial takes every tap; only its close button acts.
     if (shell.context.ads && !shell.context.ads->interstitialOnScreen().empty()) {
         // Captioned "Close" in the player's language, as the carousel's exit is.
-        targets.push_back({Rect{924, 0, kScreenWidth, 100}, "close the ad", shell.getMessage(1111),
-                           shell.currentLanguage});
-        return targets;
+        return std::vector<HoverTarget>{{Rect{924, 0, kScreenWidth, 100}, "close the ad",
+                                         shell.getMessage(1111), shell.currentLanguage}};
     }
     // The news pop-up's pieces take their own taps.
     if (shell.context.news && shell.platform.alerts.top() == nullptr &&
         shell.context.news->isNewsDisplayedOnScreen())
         return shell.context.news->controls();
+    return std::nullopt;
+}
+
+std::vector<HoverTarget> hoverTargets(const Shell& shell) {
+    if (auto controls = serviceScreenControls(shell)) return std::move(*controls);
+    std::vector<HoverTarget> targets;
     if (!tapsReachTheView(shell)) return targets;
     const auto target = [&shell](const Rect& rect, std::string_view label) {
         return HoverTarget{rect, std::string(label), rooms::captionText(shell, label),

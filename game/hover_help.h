@@ -1,5 +1,6 @@
 #pragma once
 // What the desktop help may show: the spots a tap would reach in the current view.
+#include <optional>
 #include <vector>
 
 #include "engine/application.h"
@@ -13,5 +14,9 @@ class Shell;
 // inventory. Otherwise the held-item box (while the interface shows), then the
 // view's active rows, in the order the touch dispatcher tries them.
 std::vector<HoverTarget> hoverTargets(const Shell& shell);
+
+// The controls of the carousel, an interstitial or the news pop-up while one of
+// them takes the taps, in the order a tap tries them; nullopt while none does.
+std::optional<std::vector<HoverTarget>> serviceScreenControls(const Shell& shell);
 
 }  // namespace dv

@@ -55,13 +55,14 @@ TEST(KeysProgram, TheRingShowsInShotsWhileKeysAreUsedAndSpeechIsWrittenOut) {
     EXPECT_NE(pixelOf(dir.path() / "before.png", x, y), ring);
     EXPECT_EQ(pixelOf(dir.path() / "ring.png", x, y), ring);
 
-    // The caption as the focus reached it, then what the tap on it showed.
-    EXPECT_NE(r.err.find("speak: " + first.caption + "\n"), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("speak: Dustvale, 1881"), std::string::npos)
-        << "the prologue went by before speech was switched on";
-    const auto lastSpoken = r.err.rfind("speak: ");
-    ASSERT_NE(lastSpoken, std::string::npos);
-    EXPECT_GT(lastSpoken, r.err.find("speak: " + first.caption + "\n"));
+    // Nothing spoken before F2; then the caption the focus reached, then what the
+    // tap on it showed.
+    const auto on = r.err.find("speech: on\n");
+    ASSERT_NE(on, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("speak: "), r.err.find("speak: ", on)) << "spoken before F2";
+    const auto caption = r.err.find("speak: ", on);
+    ASSERT_NE(caption, std::string::npos);
+    EXPECT_GT(r.err.find("speak: ", caption + 1), caption) << "the tap's message is spoken too";
 }
 
 }  // namespace

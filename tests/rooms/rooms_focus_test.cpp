@@ -5,6 +5,7 @@
 
 #include "engine/backend/keyboard_focus.h"
 #include "game/inventory.h"
+#include "rooms/caption_layer.h"
 #include "rooms_fixture.h"
 
 namespace dv::test {
@@ -36,7 +37,9 @@ protected:
 
 TEST_P(FocusOrder, ReadsLineByLineInTheLanguagesDirection) {
     enter(GetParam().view);
-    EXPECT_EQ(captions(h.focus().targets()), GetParam().order);
+    std::vector<std::string> expected;
+    for (const std::string& label : GetParam().order) expected.push_back(rooms::captionText(shell(), label));
+    EXPECT_EQ(captions(h.focus().targets()), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -57,9 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Focus : public RoomsTest {
 protected:
-    bool targetsHold(const std::string& caption) {
+    // The caption the player reads for a spot of that label.
+    std::string caption(const std::string& label) { return rooms::captionText(shell(), label); }
+    bool targetsHold(const std::string& label) {
         const auto all = captions(h.focus().targets());
-        return std::find(all.begin(), all.end(), caption) != all.end();
+        return std::find(all.begin(), all.end(), caption(label)) != all.end();
+    }
+    std::string focusedCaption() {
+        const auto f = h.focus().focused();
+        return f ? f->caption : std::string("(nothing)");
     }
     int tapsLogged() {
         return int(std::count_if(h.logLines().begin(), h.logLines().end(),
@@ -83,7 +92,7 @@ TEST_F(Focus, TheFirstReturnOnlyShowsTheFocusAndTheMouseHidesIt) {
     h.clearLog();
     h.key(Key::Activate);
     ASSERT_TRUE(h.focus().focused());
-    EXPECT_EQ(h.focus().focused()->caption, "street");
+    EXPECT_EQ(focusedCaption(), caption("street"));
     EXPECT_EQ(tapsLogged(), 0);
     h.key(Key::Right);
     h.key(Key::Activate);  // the window frame
@@ -96,14 +105,13 @@ TEST_F(Focus, TheFirstReturnOnlyShowsTheFocusAndTheMouseHidesIt) {
 TEST_F(Focus, ControlsWalkRoundAndTheFocusFollowsTheSameControlIntoTheNextView) {
     enter(1);
     h.key(Key::Left);  // from nothing, backwards: the last control
-    EXPECT_EQ(h.focus().focused()->caption, "inventory");
+    EXPECT_EQ(focusedCaption(), caption("inventory"));
     h.key(Key::Right);
-    EXPECT_EQ(h.focus().focused()->caption, "poster");
-    while (h.focus().focused()->caption != "right arrow") h.key(Key::Right);
+    EXPECT_EQ(focusedCaption(), caption("poster"));
+    for (int i = 0; i < 20 && focusedCaption() != caption("right arrow"); ++i) h.key(Key::Right);
     h.key(Key::Activate);
     EXPECT_NE(shell().view, 1);
-    ASSERT_TRUE(h.focus().focused());
-    EXPECT_EQ(h.focus().focused()->caption, "right arrow");
+    EXPECT_EQ(focusedCaption(), caption("right arrow"));
 }
 
 // Escape on every kind of screen.

@@ -4,6 +4,7 @@
 
 #include "engine/backend/keyboard_focus.h"
 #include "game/hints.h"
+#include "rooms/caption_layer.h"
 #include "rooms_fixture.h"
 
 namespace dv::test {
@@ -84,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                        t.go(1);
                        t.harness().key(Key::Right);
                    },
-                   [](Speaking&) { return std::string("poster"); }}),
+                   [](Speaking& t) { return rooms::captionText(t.game(), "poster"); }}),
     [](const testing::TestParamInfo<SpokenCase>& p) { return std::string(p.param.kind); });
 
 TEST_F(Speaking, AScreenComposedAgainIsNotReadAgain) {

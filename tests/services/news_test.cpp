@@ -297,6 +297,24 @@ TEST(NewsPopup, HoverHelpOffersOnlyTheCloseButtonAndThePicture) {
     EXPECT_TRUE(hoverTargets(g.h.shell()).empty());  // until the flag clears
 }
 
+TEST(NewsPopup, KeysWalkItsControlsAndEscapeClosesIt) {
+    NewsGame g(kFourWithOwnSecond);
+    g.reachTitle();
+    g.context().newsLastDisplayDate = "";
+    g.news().displayNewsIfEnoughTimeHasPassed(g.settings(), 1, "");
+    g.h.wait(200);
+    std::vector<std::string> captions;
+    for (const FocusTarget& t : g.h.focus().targets()) captions.push_back(t.caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"close the news", "open the store page"}));
+    g.h.key(Key::Back);
+    EXPECT_TRUE(g.h.logged("NEWS: the X for closed was tapped"));
+    g.h.wait(100);
+    EXPECT_FALSE(g.news().isNewsDisplayedOnScreen());
+    EXPECT_EQ(g.h.shell().introStep, 3) << "the title screen did not see the key";
+    g.h.key(Key::Activate);  // the only control left: continue
+    EXPECT_EQ(g.h.shell().introStep, 4);
+}
+
 TEST(NewsPopup, PictureTapReportsClosesAndOpensTheStoreOrSaysComingSoon) {
     struct Case {
         std::string market;
