@@ -135,7 +135,7 @@ void Carousel::buildEndOfGamePieces() {
     p.endDim = stage.newRect(cx, cy, kScreenWidth, kScreenHeight, kDark);
     stage.get(p.endDim)->alpha = 0.6f;
     p.endPanel = stage.newImage(IMG_POP_GAMEOVER_BACKGROUND, 958, 484, cx, cy);
-    p.endPicture = stage.newImage(settings_->SHOWCASE_ENDOFGAME_IMG, 338, 188, cx + 260, cy - 40);
+    p.endPicture = stage.newImage(settings_->SHOWCASE_ENDOFGAME_IMG, 338, 188, cx + 260, cy);
     p.endTitle = stage.newText(s.SHOWCASE_ENDOFGAME_TITLE_STRING, 76, 128, 30, true, TextAlign::Left);
     stage.get(p.endTitle)->maxWidth = 480;
     p.endText = stage.newTextBox(s.SHOWCASE_ENDOFGAME_MESSAGE_STRING, 76, 160, 480, 220, 20);

@@ -91,6 +91,9 @@ void Carousel::handleTapEventBackground(CarouselSettings&) {
         log("Showcase closed.");
         makeSoundFXclose();
         platform_.animator().cancelAll();
+        // A switch still under way would open its showcase again.
+        platform_.loop.cancel(switchEvent_);
+        switchEvent_ = 0;
         gameIndexPointer = carousel_showcaseGameID;
         carousel_showcaseGameID = 0;
         for (const ObjectId id : shown->showcasePieces()) fade(id, 0, 100);

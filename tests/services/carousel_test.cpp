@@ -419,6 +419,16 @@ TEST_F(CarouselShowcase, StripLabelsWrapAtBothEnds) {
     EXPECT_EQ(countSounds("carousel/fx_button.mp3"), 4);  // the icon and three switches
 }
 
+TEST_F(CarouselShowcase, ABackgroundTapDuringASwitchClosesTheShowcaseForGood) {
+    showcaseMiddle();
+    h.tap(kNextX, kStripY);
+    h.wait(100);
+    h.tap(kCentreX, 600);
+    h.wait(1000);
+    EXPECT_EQ(module().showcasedSlot(), 0);
+    EXPECT_EQ(module().currentSlot(), 2);
+}
+
 TEST_F(CarouselShowcase, StoreButtonsOpenTheEditionsAndReportTheGame) {
     showcaseMiddle();
     const std::string code = icon(1).file.substr(9, 2);

@@ -38,6 +38,15 @@ void panel(cairo_t* cr, Rng& rng, double w, double h) {
     cairo_paint_with_alpha(cr, 0.95);
 }
 
+void plate(cairo_t* cr, double x, double y, double w, double h) {
+    roundedRect(cr, x, y, w, h, 10);
+    setColor(cr, rgb(10, 5, 2), 0.45);
+    cairo_fill_preserve(cr);
+    setColor(cr, palette::kBrass, 0.7);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+}
+
 void pointingHand(cairo_t* cr) {
     const Rgb skin = rgb(236, 196, 160), edge = rgb(120, 80, 50);
     cairo_save(cr);
@@ -77,8 +86,13 @@ void addPublisherArt(JobList& jobs) {
         cairo_pattern_destroy(g);
         dustyLight(cr, w, h, rng, 0.6);
     });
-    add(jobs, "carousel/carouselshowcase.png", 958, 524,
-        [](cairo_t* cr, Rng& rng, int w, int h) { panel(cr, rng, w, h); });
+    add(jobs, "carousel/carouselshowcase.png", 958, 524, [](cairo_t* cr, Rng& rng, int w, int h) {
+        panel(cr, rng, w, h);
+        // Plates under the two store buttons and the strip under the icon, where the
+        // carousel puts them (the panel is centred on the 1024 x 640 screen).
+        for (const double top : {332.0, 412.0}) plate(cr, 604, top, 300, 60);
+        plate(cr, 49, 409, 500, 50);
+    });
     add(jobs, "carousel/carouselgameover.png", 958, 484, [](cairo_t* cr, Rng& rng, int w, int h) {
         panel(cr, rng, w, h);
         star(cr, w - 60.0, 60, 30, 12);
