@@ -166,7 +166,7 @@ constexpr Rect box(int x1, int x2, int y1, int y2) {
 }
 
 // One row of a view: where, when, what, and a short name of the thing tapped
-// (used by the art and by hover captions).
+// (the art draws that thing; its caption message names it on screen).
 struct Hotspot {
     Rect rect;
     Condition when;

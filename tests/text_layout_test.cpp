@@ -210,5 +210,20 @@ TEST(TextLayout, ShowsTheDigitsOfACodeInAnArabicLineInTheirOrder) {
     EXPECT_EQ(segs[1].text, code);
 }
 
+TEST(TextLayout, DirectionControlsSteerTheLineButAreNotDrawn) {
+    // A Latin word forced right to left inside an English line: its run reads right
+    // to left, and neither control reaches the shaper.
+    const FakeFaces faces;
+    const TextLayout l =
+        layoutText(U"go \u202Edust\u202C now", faces.source(), LayoutOptions{0, false, "en"});
+    std::string got;
+    for (const LayoutSegment& s : l.lines.at(0).segments) {
+        got += encodeUtf8(s.text) + (s.rightToLeft ? "<" : ">") + "|";
+        EXPECT_EQ(s.text.find_first_of(U"\u202E\u202C"), std::u32string::npos);
+    }
+    EXPECT_EQ(got, "go >|dust<| now>|");
+    EXPECT_EQ(l.width, 10 * 11);
+}
+
 }  // namespace
 }  // namespace dv::sdl
