@@ -107,6 +107,16 @@ TEST_F(PublishTool, PackRefusesFoldersTheGameWouldReject) {
         EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.name << ": " << r.err;
         EXPECT_FALSE(fs::exists(dir / "o.zip")) << c.name;
     }
+    // Files that would unpack to more than four times the archive cap.
+    Files::writeAtomic(dir / "s.toml", std::string(test::kTestRecipeToml) + "[server]\nmax_package_bytes = 4096\n");
+    fs::remove_all(dir / "p1");
+    writePackage("p1", "<r/>", {});
+    Files::writeAtomic(dir / "p1" / "big.bin", std::string(20000, 'z'));
+    const auto big = run({"pack", (dir / "p1").string(), (dir / "o.zip").string()});
+    EXPECT_EQ(big.status, 1);
+    EXPECT_NE(big.err.find("the game would not unpack the archive"), std::string::npos) << big.err;
+    EXPECT_FALSE(fs::exists(dir / "o.zip"));
+
     Files::ensureDir(dir / "not-an-id");
     const auto r = run({"pack", (dir / "not-an-id").string(), (dir / "o.zip").string()});
     EXPECT_NE(r.err.find("is not a package id"), std::string::npos) << r.err;

@@ -1,10 +1,12 @@
 // pack: builds a content package the game will take, from a folder named after it.
 #include <CLI/CLI.hpp>
+#include <stdlib.h>
 
 #include <iostream>
 #include <system_error>
 
 #include "engine/files.h"
+#include "engine/zip_extractor.h"
 #include "engine/zip_writer.h"
 #include "services/backbone/keys.h"
 #include "services/backbone/package_index.h"
@@ -42,6 +44,19 @@ std::vector<ZipEntry> packageEntries(const fs::path& dir, const std::string& id,
     return entries;
 }
 
+// Unpacks the archive once as the game will, with the game's limits, into a
+// throw-away folder; the extractor's reason when it refuses, else "".
+std::string unpackRefusal(const fs::path& archive, std::uint64_t maxUnpackedBytes) {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "dustvale-pack-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return "no temporary folder to try it in";
+    ZipLimits limits;
+    limits.maxTotalBytes = maxUnpackedBytes;
+    const ZipResult result = extractZipNow(archive, fs::path(pattern) / "unpacked", limits);
+    fs::remove_all(pattern, ec);
+    return result.ok ? "" : result.error;
+}
+
 }  // namespace
 
 int runPack(const std::vector<std::string>& args) {
@@ -74,6 +89,10 @@ int runPack(const std::vector<std::string>& args) {
         Files::remove(out);
         return failWith("the archive is larger than server.max_package_bytes (" +
                         std::to_string(settings->maxPackageBytes) + " bytes)");
+    }
+    if (const std::string refusal = unpackRefusal(out, settings->maxUnpackedBytes()); !refusal.empty()) {
+        Files::remove(out);
+        return failWith("the game would not unpack the archive: " + refusal);
     }
     const std::string key = backbone::generateDataKey(*bytes, settings->dataKey, Logger{});
     std::cout << "id " << id << "\nkey " << key << std::endl;
