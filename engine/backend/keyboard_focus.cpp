@@ -147,9 +147,12 @@ void KeyboardFocus::tap(const FocusTarget& target) {
     touches_.tap(target.tap.x, target.tap.y);
 }
 
-void KeyboardFocus::compose(Stage& overlay) const {
+bool KeyboardFocus::compose(Stage& overlay) const {
     overlay.clear();
-    if (const auto t = focused()) composeFocusRing(overlay, t->rect, t->tap, t->caption);
+    if (!shown_) return false;  // spares asking for the screen's controls every frame
+    const auto t = focused();
+    if (t) composeFocusRing(overlay, t->rect, t->tap, t->caption);
+    return t.has_value();
 }
 
 }  // namespace dv

@@ -40,8 +40,9 @@ public:
     // The control the ring is on, while keys are in use and it is still there.
     std::optional<FocusTarget> focused() const;
     bool ringShown() const { return focused().has_value(); }
-    // Clears `overlay` and draws the ring and the caption into it.
-    void compose(Stage& overlay) const;
+    // Clears `overlay` and draws the ring and the caption into it; false (and the
+    // overlay left empty) while no ring shows.
+    bool compose(Stage& overlay) const;
 
 private:
     void move(int step, const std::vector<FocusTarget>& targets);

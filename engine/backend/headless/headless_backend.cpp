@@ -72,10 +72,7 @@ public:
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) Files::ensureDir(parent);
         shots_.render(session_.stage(), session_.alerts());
-        if (focus_.ringShown()) {
-            focus_.compose(focusOverlay_);
-            shots_.renderOver(focusOverlay_);
-        }
+        if (focus_.compose(focusOverlay_)) shots_.renderOver(focusOverlay_);
         if (!shots_.saveLast(file)) {
             *error = "the picture could not be written";
             return false;

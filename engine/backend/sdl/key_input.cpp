@@ -49,16 +49,10 @@ void KeyInput::press(Key key) {
     loop_.runDue();
 }
 
-const Stage* KeyInput::compose() {
-    if (!focus_.ringShown()) return nullptr;
-    focus_.compose(overlay_);
-    return &overlay_;
-}
+const Stage* KeyInput::compose() { return focus_.compose(overlay_) ? &overlay_ : nullptr; }
 
 void KeyInput::draw() {
-    if (!focus_.ringShown()) return;
-    focus_.compose(overlay_);
-    renderer_.drawOver(overlay_);
+    if (focus_.compose(overlay_)) renderer_.drawOver(overlay_);
 }
 
 }  // namespace dv::sdl
