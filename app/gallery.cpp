@@ -56,6 +56,7 @@ public:
         inventory();
         hints();
         for (int n = 1; n <= 3; ++n) scene(n);
+        carousel();
         return finish();
     }
 
@@ -158,6 +159,27 @@ private:
         run_->tap(512, 320);
         run_->wait(1500);
         take(numbered("scene-%d-next", n), "scene " + std::to_string(n) + ", next line");
+    }
+
+    // The carousel as the end of the game opens it: the end-of-game panel, the
+    // gliding icons once it is closed, and the showcase of the icon in the middle.
+    void carousel() {
+        if (!start()) {
+            failed_ = true;
+            return;
+        }
+        run_->wait(4500 + 35 * 80);
+        for (int i = 0; i < 6; ++i) run_->tap(512, 320);
+        if (!shell().context.services.drawCarousel(true, false)) return;
+        run_->wait(800);
+        take("carousel-1-end-of-game", "carousel: end of game");
+        run_->tap(512, 560);  // beside the panel's buttons
+        run_->wait(1500);
+        take("carousel-2-cycling", "carousel");
+        run_->wait(1320);  // the next icon rests in the middle
+        run_->tap(512, 305);
+        run_->wait(1000);
+        take("carousel-3-showcase", "carousel: showcase");
     }
 
     int finish() {
