@@ -125,6 +125,13 @@ TEST_F(Publishing, ConfigurationAndPackagesArriveAndStay) {
     EXPECT_FALSE(fs::exists(dir / "data" / "server_car1.zip"));
     EXPECT_TRUE(has(Files::read(dir / "data" / "velt1escapefile3v5.txt").value_or(""), "NEWSLIST_ID"));
 
+    // The shared salts appear nowhere the game writes.
+    const std::string saved = Files::read(dir / "data" / "velt1escapefile3v5.txt").value_or("");
+    for (const auto& salt : {test::testConfigRecipe().leading, test::testConfigRecipe().trailing,
+                             test::testDataRecipe().leading, test::testDataRecipe().trailing}) {
+        EXPECT_FALSE(has(first.err, salt) || has(first.out, salt) || has(saved, salt)) << salt;
+    }
+
     const test::ProgramResult second = play();
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_TRUE(has(second.err, "SERVER CONFIG: I already have the news (news1)."));
