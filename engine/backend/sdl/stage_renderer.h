@@ -20,9 +20,11 @@ struct SDL_FPoint;
 namespace dv::sdl {
 
 inline constexpr std::size_t kDefaultTextureBudget = std::size_t{256} << 20;
-// The window's budget: what the largest view, its overlays and the shared pictures
-// need, with room to spare (see docs/rendering.md for the measurement).
-inline constexpr std::size_t kWindowTextureBudget = std::size_t{48} << 20;
+// The window's budget: the view on screen, its overlays, the shared controls and texts
+// and, during the fire, the five full-screen fire, smoke and fog layers (about 16 MiB
+// together), with room for the views nearby. Older pictures are evicted and decoded
+// again when they show (see docs/rendering.md).
+inline constexpr std::size_t kWindowTextureBudget = std::size_t{24} << 20;
 
 // Draws the display list and the alert layer onto an SDL renderer in the 1024x640
 // virtual screen. A window sets SDL_RenderSetLogicalSize itself; a software target

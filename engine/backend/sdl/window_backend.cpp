@@ -2,6 +2,9 @@
 // window, the mouse standing in for the finger, real time on the loop.
 #include <SDL.h>
 #include <SDL_image.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +54,16 @@ private:
     }
     std::chrono::steady_clock::time_point origin_ = std::chrono::steady_clock::now();
 };
+
+// Decoded pictures are megabytes each and come and go as the texture cache turns
+// over. glibc raises its mmap threshold after every such block freed, so later ones
+// land on the heap, which fragments and never shrinks: a fixed threshold keeps them
+// mapped and returned to the system when freed (tens of megabytes over a game).
+void keepLargeBlocksMapped() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 
 void explainNoDisplay(const std::string& detail) {
     std::cerr << "dustvale: no display to open the game window on (" << detail << ").\n"
@@ -389,6 +402,7 @@ int runWindow(Application& app, const BackendOptions& options) {
         explainNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
         return 1;
     }
+    keepLargeBlocksMapped();
     Window window;
     std::string error;
     if (!window.open(&error)) {
