@@ -39,6 +39,8 @@ std::string makeId(std::optional<std::uint64_t> seed) {
 std::string persistentDeviceId(const std::filesystem::path& documentsDir,
                                std::optional<std::uint64_t> seed) {
     const auto file = documentsDir / kIdFileName;
+    // Left by a copy killed while storing its id; the caller holds the folder now.
+    Files::removeStaleTemporaries(file);
     if (auto stored = Files::read(file)) {
         while (!stored->empty() && std::isspace(static_cast<unsigned char>(stored->back())))
             stored->pop_back();

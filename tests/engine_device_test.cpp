@@ -138,5 +138,13 @@ TEST_F(DeviceIdFixture, DamagedFileIsReplacedAndUnwritableDirStillGivesAnId) {
     EXPECT_TRUE(isHexId(persistentDeviceId(dir / "plainfile")));
 }
 
+TEST_F(DeviceIdFixture, TemporaryLeftByAKilledCopyIsRemoved) {
+    ASSERT_TRUE(Files::writeAtomic(dir / ".device_id.txt.4242.9f3e.tmp", "half"));
+    ASSERT_TRUE(Files::writeAtomic(dir / ".other.txt.4242.9f3e.tmp", "not ours"));
+    persistentDeviceId(dir.path());
+    EXPECT_EQ(Files::list(dir.path()),
+              (std::vector<std::string>{".other.txt.4242.9f3e.tmp", "device_id.txt"}));
+}
+
 }  // namespace
 }  // namespace dv
