@@ -10,6 +10,13 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "$*" >&2; exit 1; }
 
+# A tree that borrows another build's resources through a link (the sanitizer build)
+# cannot be installed: the other tree's own run covers it.
+if [ -L "$build/resources" ]; then
+  echo "skipped: $build/resources is a link to another build's resources"
+  exit 77
+fi
+
 "$cmake" --install "$build" --prefix "$prefix" >"$prefix/install.log" 2>&1 ||
   { tail -5 "$prefix/install.log" >&2; fail "cmake --install failed"; }
 
