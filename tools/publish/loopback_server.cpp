@@ -56,14 +56,20 @@ LoopbackServer::LoopbackServer(Handler handler, int port)
     port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
                       : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (port_ <= 0) throw std::runtime_error("cannot listen on 127.0.0.1");
-    listener_ = std::thread([this] { server_->listen_after_bind(); });
-    // A stop before the listener runs would be lost and the listener never end.
-    for (int i = 0; i < 2000 && !server_->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    listener_ = std::thread([this] {
+        server_->listen_after_bind();
+        listenerEnded_ = true;
+    });
 }
 
 LoopbackServer::~LoopbackServer() {
     stop();
+    // httplib forgets a stop that comes before its accept loop runs, and asserts on a
+    // second one, so the socket is closed exactly once, after the loop has started
+    // (or the listener has given up on its own).
+    while (!server_->is_running() && !listenerEnded_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    server_->stop();
     listener_.join();
 }
 
@@ -106,7 +112,6 @@ void LoopbackServer::stop() {
         stopping_ = true;
     }
     stopped_.notify_all();
-    server_->stop();
 }
 
 }  // namespace dv::publish

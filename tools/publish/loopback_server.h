@@ -48,8 +48,9 @@ public:
     int port() const { return port_; }
     std::string url(const std::string& path) const;
     std::vector<Request> requests() const;
-    // Blocks until stop() (from another thread or a signal handler's helper).
+    // Blocks until stop() is called from another thread.
     void wait();
+    // Ends pending delays and wait(); the server closes when the object goes away.
     void stop();
 
 private:
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
     std::thread listener_;
+    std::atomic<bool> listenerEnded_{false};
     mutable std::mutex mutex_;
     std::condition_variable stopped_;
     bool stopping_ = false;
