@@ -68,6 +68,10 @@ MixerAudio::MixerAudio(EventLoop& loop, std::filesystem::path resourceDir, const
     }
     if (!deviceOpen_) {
         if (log_) log_->line(std::string("AUDIO: no sound device, playing silently: ") + SDL_GetError());
+        // Closed again: SDL's audio subsystem would otherwise keep a thread probing
+        // for sound cards every second while the game plays silently.
+        if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        audioSubsystem_ = false;
         return;
     }
     channels_.resize(static_cast<std::size_t>(Mix_AllocateChannels(kInitialChannels)));
