@@ -272,7 +272,13 @@ void createAmbientLayers(Shell& shell) {
     if (DisplayObject* fog = stage.get(o.fog)) fog->alpha = 0;
     o.smoke1 = layer("core/smoke1.png", 452, 320);
     o.smoke2 = layer("core/smoke2.png", 572, 320);
+    startAmbientLoops(shell);
+}
 
+void startAmbientLoops(Shell& shell) {
+    const ScreenObjects& o = shell.objects;
+    for (const ObjectId id : {o.fire1, o.fire2, o.smoke1, o.smoke2})
+        shell.platform.animator().cancelFor(id);
     loopBetween(shell, o.fire1, 515, 325, 450, 512, 320, 800);
     loopBetween(shell, o.fire2, 512, 320, 500, 517, 317, 700);
     loopBetween(shell, o.smoke1, 392, 320, 8000, 452, 320, 4000);

@@ -9,6 +9,9 @@ class Shell;
 void createScenes(Shell& shell);
 // Creates the ambient layers behind everything and starts their endless motion.
 void createAmbientLayers(Shell& shell);
+// (Re)starts the endless drift of the fire and smoke layers; a new game needs them
+// moving again after something cancelled every animation.
+void startAmbientLoops(Shell& shell);
 // Shakes a scene's picture left and right; with labelToFrontAfter the continue
 // label comes to the front once the picture is back in place.
 void shakeScene(Shell& shell, int sceneNumber, bool labelToFrontAfter);

@@ -179,6 +179,8 @@ void resetGame(Shell& shell) {
 
 void processFullGameReset(Shell& shell) {
     resetGame(shell);
+    // The carousel's restart comes after it has cancelled every animation.
+    startAmbientLoops(shell);
     shell.startDisplay();
 }
 

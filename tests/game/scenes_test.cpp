@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "support/game_harness.h"
 
 namespace dv {
@@ -182,6 +185,25 @@ TEST_F(Scenes, WithSoundOffScene1AndScene3AreSilent) {
     startScene(3);
     h.tap(500, 300);
     EXPECT_TRUE(h.sounds().empty());
+}
+
+TEST_F(Scenes, FullResetSetsTheFireAndSmokeDriftingAgainAfterEveryAnimationWasCancelled) {
+    Shell& shell = h.shell();
+    const ScreenObjects& o = shell.objects;
+    const auto drifting = [&] {
+        std::multiset<ObjectId> ids;
+        for (const auto& m : shell.platform.animator().moving(shell.platform.loop.nowMs()))
+            ids.insert(m.target);
+        return std::vector<std::size_t>{ids.count(o.fire1), ids.count(o.fire2),
+                                        ids.count(o.smoke1), ids.count(o.smoke2)};
+    };
+    const std::vector<std::size_t> once{1, 1, 1, 1};
+    ASSERT_EQ(drifting(), once);
+    shell.platform.animator().cancelAll();  // as the carousel does before its restart
+    shell.processFullGameReset();
+    EXPECT_EQ(drifting(), once);
+    shell.processFullGameReset();  // a reset while they drift does not double them
+    EXPECT_EQ(drifting(), once);
 }
 
 }  // namespace
