@@ -240,9 +240,9 @@ void Carousel::openPublisherPage(const std::string& key) {
 std::vector<HoverTarget> Carousel::hoverTargets() const {
     std::vector<HoverTarget> targets;
     if (!CAROUSEL_DISPLAYED) return targets;
-    const auto add = [&](ObjectId id, const std::string& label) {
+    const auto add = [&](ObjectId id, const std::string& label, const std::string& caption = "") {
         if (const DisplayObject* o = object(id); o && o->visible && o->alpha > 0)
-            targets.push_back({platform_.stage.bounds(*o), label, "", ""});
+            targets.push_back({platform_.stage.bounds(*o), label, caption, ""});
     };
     const ScreenPieces& p = pieces_;
     if (CAROUSEL_GAMEOVER_SHOWING) {
@@ -255,7 +255,11 @@ std::vector<HoverTarget> Carousel::hoverTargets() const {
         add(p.nextMask, CAROUSEL_STRINGS.STOCK_STRING_NEXTGAME);
         add(p.previousMask, CAROUSEL_STRINGS.STOCK_STRING_PREVIOUSGAME);
     } else {
-        add(p.rightMask, object(p.rightLabel)->text);
+        // An exit is the screen's way back (Escape reaches it); a restart is not.
+        if (CAROUSEL_IS_EXITABLE_CAROUSEL)
+            add(p.rightMask, "close", object(p.rightLabel)->text);
+        else
+            add(p.rightMask, object(p.rightLabel)->text);
         add(p.facebookMask, CAROUSEL_STRINGS.STOCK_STRING_FACEBOOK);
         // Icons overlap while they glide: the one drawn on top comes first.
         const std::vector<ObjectId>& order = platform_.stage.order();

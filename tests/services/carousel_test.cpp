@@ -315,6 +315,24 @@ TEST_F(CarouselTest, TheEndViewsMoreGamesOpensItExitableAndExitReturnsToTheView)
     EXPECT_TRUE(calls.empty());
 }
 
+// Escape is the way back where the carousel has an exit, and only there.
+TEST_F(CarouselTest, EscapeTakesTheExitButNeverTheRestart) {
+    start();
+    ASSERT_TRUE(draw(false, false));
+    at(720);
+    h.key(Key::Back);
+    EXPECT_TRUE(module().isCarouselDisplayedOnScreen()) << "Escape restarted the game";
+    module().stopCarousel();
+    h.shell().view = 220;
+    h.shell().displayImages();
+    h.tap(700, 250);  // the more-games line of the end view
+    ASSERT_TRUE(module().isCarouselDisplayedOnScreen());
+    at(720);
+    h.key(Key::Back);
+    EXPECT_TRUE(h.logged("CAROUSEL: Exit Carousel selected."));
+    EXPECT_EQ(h.print().substr(0, 8), "view=220");
+}
+
 TEST_F(CarouselTest, FacebookButtonOpensThePublishersPage) {
     start();
     ASSERT_TRUE(draw(false, true));
