@@ -88,7 +88,9 @@ TEST_F(Faults, KillAtAnyMomentLeavesTheOldOrTheNewWholeSave) {
             continue;
         }
         // Empty only while a new game's intro runs (a full reset empties it).
-        if (!after->empty()) EXPECT_TRUE(isWholeSave(*after)) << "round " << round;
+        if (!after->empty()) {
+            EXPECT_TRUE(isWholeSave(*after)) << "round " << round;
+        }
     }
     EXPECT_GT(kills, 0) << "every run ended before its kill";
     // The next launch clears what the killed ones left half-written.

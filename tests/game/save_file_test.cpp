@@ -237,7 +237,7 @@ TEST(SaveFile, ReadingToleratesEmptyFieldsSpacesAndGarbage) {
     EXPECT_EQ(splitSaveTokens(",a,,b , c\n"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(splitSaveTokens(",a, ,c"), (std::vector<std::string>{"a", "", "c"}));
     EXPECT_TRUE(splitSaveTokens(",,,").empty());
-    for (const std::string junk : {std::string("\0\0\xff", 3), std::string(5000, ','),
+    for (const std::string& junk : {std::string("\0\0\xff", 3), std::string(5000, ','),
                                    std::string("true,") + std::string(100000, 'x')}) {
         SharedState s;
         GameContext ctx;
@@ -260,7 +260,9 @@ TEST(SaveFile, ResetRestoresDefaultsButKeepsSoundAndServiceFields) {
     for (const Item& item : s.items) {
         EXPECT_EQ(item.found, item.defaultfound) << item.key;
         EXPECT_TRUE(item.presentInInventory) << item.key;
-        if (item.key != "hand") EXPECT_TRUE(item.isrealstate) << item.key;
+        if (item.key != "hand") {
+            EXPECT_TRUE(item.isrealstate) << item.key;
+        }
     }
 }
 
