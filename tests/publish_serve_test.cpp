@@ -102,7 +102,7 @@ TEST(PublishServe, LogsEachReportAsAJsonLineAndStopsCleanly) {
 
 TEST(PublishServe, RefusesBadOptions) {
     test::TempDir dir;
-    for (const std::vector<std::string> args :
+    for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--port", "0"}, {"--root", ".", "--fault", "slow"},
           {"--root", ".", "--port", "70000"}, {"--root"}}) {
         ServeProcess serve(dir, args);

@@ -197,7 +197,9 @@ TEST(GeneratedResources, BuiltInCarouselListIsCompleteInEveryLanguage) {
         EXPECT_NE(zip.find("defaultcarousel/" + game.img), std::string::npos);
         EXPECT_TRUE(game.hasBusiness);
         EXPECT_TRUE(isPlainStoreId(game.full.androidAppPackageName));
-        if (game.trial) EXPECT_TRUE(isPlainStoreId(game.lite.androidAppPackageName));
+        if (game.trial) {
+            EXPECT_TRUE(isPlainStoreId(game.lite.androidAppPackageName));
+        }
         own += game.shortcode == "qx.dv1";
         (game.trial ? trial : other) += 1;
     }

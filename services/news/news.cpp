@@ -188,9 +188,9 @@ std::vector<HoverTarget> News::controls() const {
     const Stage& stage = platform_.stage;
     // Top first, as touches are offered.
     if (const DisplayObject* close = stage.get(pieces_.close))
-        targets.push_back({stage.bounds(*close), "close the news"});
+        targets.push_back({stage.bounds(*close), "close the news", "", ""});
     if (const DisplayObject* picture = stage.get(pieces_.picture))
-        targets.push_back({stage.bounds(*picture), "open the store page"});
+        targets.push_back({stage.bounds(*picture), "open the store page", "", ""});
     return targets;
 }
 

@@ -15,11 +15,11 @@ using test::HarnessOptions;
 
 // One article of a fixture package.
 struct Article {
-    std::string shortcode;               // "" = none
+    std::string shortcode{};             // "" = none
     std::string android = "com.other.app";
-    std::string ios;                     // "" = none
+    std::string ios{};                   // "" = none
     std::string img = "a.png";           // "" = no img element
-    std::string extra;                   // more child elements, verbatim
+    std::string extra{};                 // more child elements, verbatim
 };
 
 void writePngHeader(const std::filesystem::path& file, int width, int height) {

@@ -29,7 +29,7 @@ void add(JobList& jobs, const std::string& file, Paint paint) {
 
 // Darkened top and bottom, so light text stays readable over any scene.
 void textBands(cairo_t* cr) {
-    for (const auto [y0, y1] : {std::pair{0.0, 150.0}, std::pair{double(kH), 300.0}}) {
+    for (const auto& [y0, y1] : {std::pair{0.0, 150.0}, std::pair{double(kH), 300.0}}) {
         cairo_pattern_t* g = cairo_pattern_create_linear(0, y0, 0, y1);
         cairo_pattern_add_color_stop_rgba(g, 0, 0, 0, 0, 0.75);
         cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 0, 0);
