@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <system_error>
 
+#include "engine/files.h"
 #include "engine/xml_reader.h"
 
 namespace dv::backbone {
@@ -23,16 +22,15 @@ bool isPackageId(std::string_view id) {
 
 std::optional<std::string> packageProblem(const fs::path& folder) {
     const fs::path index = folder / "index.xml";
-    if (!std::ifstream(index, std::ios::binary)) return "index.xml cannot be opened";
+    if (!Files::canRead(index)) return "index.xml cannot be opened";
     const auto root = readXmlFile(index);
     if (!root) return "index.xml is not a readable XML document";
     for (const XmlElement& entry : root->children) {
         for (const XmlElement* img : entry.childrenNamed("img")) {
             if (!isSafePictureName(img->value))
                 return "the picture name \"" + img->value + "\" is not a plain file name";
-            std::error_code ec;
             const fs::path picture = folder / img->value;
-            if (!fs::is_regular_file(picture, ec) || !std::ifstream(picture, std::ios::binary))
+            if (!Files::regularFileSize(picture) || !Files::canRead(picture))
                 return "the picture " + img->value + " is missing";
         }
     }
