@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/files.h"
+#include "game/service_modules.h"
 #include "services/backbone/keys.h"
 #include "services/backbone/server_string.h"
 #include "support/backbone_recipes.h"
@@ -51,7 +52,7 @@ protected:
     void launch() { h.launch(); }
     GameContext& c() { return h.shell().context; }
     void receive(const std::string& version, const std::string& config) {
-        c().backboneInfo->SERVER_UPDATE_FUNC(version, config);
+        c().modules->backboneInfo->SERVER_UPDATE_FUNC(version, config);
     }
     int downloadsOf(const std::string& id) const {
         int n = 0;
@@ -96,12 +97,12 @@ TEST_F(ServerConfiguration, ValidConfigurationIsStoredSavedAndReported) {
                          "expected thresholds!"));
     EXPECT_EQ(c().serverConfigVersion, 7);
     EXPECT_EQ(c().serverConfigContent, config);
-    EXPECT_EQ(c().backboneInfo->CURRENT_SERVER_CONFIGS, "7");
-    EXPECT_EQ(c().newsSettings.newsSecondsInBetween, 90);
+    EXPECT_EQ(c().modules->backboneInfo->CURRENT_SERVER_CONFIGS, "7");
+    EXPECT_EQ(c().modules->newsSettings.newsSecondsInBetween, 90);
     h.relaunch();
     EXPECT_EQ(c().serverConfigVersion, 7);
     EXPECT_EQ(c().serverConfigContent, config);
-    EXPECT_EQ(c().newsSettings.newsSecondsInBetween, 90);  // applied again at launch
+    EXPECT_EQ(c().modules->newsSettings.newsSecondsInBetween, 90);  // applied again at launch
 }
 
 TEST_F(ServerConfiguration, InvalidConfigurationChangesNothing) {
@@ -111,7 +112,7 @@ TEST_F(ServerConfiguration, InvalidConfigurationChangesNothing) {
     receive("8", "NEW_SERVER_CONFIG=8:NEWSLIST_SEC_DELTA=5:NEW_SERVER_CONFIG_KEY=ABCDEF");
     EXPECT_EQ(c().serverConfigVersion, 0);
     EXPECT_EQ(c().serverConfigContent, "");
-    EXPECT_NE(c().newsSettings.newsSecondsInBetween, 5);
+    EXPECT_NE(c().modules->newsSettings.newsSecondsInBetween, 5);
 }
 
 TEST_F(ServerConfiguration, PackagesOnTheDeviceAreTakenUpWithoutDownload) {
@@ -122,8 +123,8 @@ TEST_F(ServerConfiguration, PackagesOnTheDeviceAreTakenUpWithoutDownload) {
                               "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
     EXPECT_TRUE(h.logged("SERVER CONFIG: I already have the news (news7)."));
     EXPECT_TRUE(h.logged("SERVER CONFIG: I already have the caoursel (car7)."));
-    EXPECT_EQ(c().newsSettings.NEWSLIST_ID, "news7");
-    EXPECT_EQ(c().carouselSettings.CAROUSEL_ID, "car7");
+    EXPECT_EQ(c().modules->newsSettings.NEWSLIST_ID, "news7");
+    EXPECT_EQ(c().modules->carouselSettings.CAROUSEL_ID, "car7");
     h.wait(20000);
     EXPECT_EQ(downloadsOf("news7") + downloadsOf("car7"), 0);
 }
@@ -138,7 +139,7 @@ TEST_F(ServerConfiguration, MissingNewsIsFetchedAtOnceAndTheCarouselLater) {
     EXPECT_EQ(downloadsOf("car7"), 0);
     h.wait(1);
     EXPECT_EQ(downloadsOf("car7"), 1);
-    EXPECT_EQ(c().newsSettings.NEWSLIST_ID, "0");  // unchanged until the package is in
+    EXPECT_EQ(c().modules->newsSettings.NEWSLIST_ID, "0");  // unchanged until the package is in
 }
 
 TEST_F(ServerConfiguration, StoredVersionZeroIsNotReapplied) {
@@ -165,7 +166,7 @@ TEST_F(ServerConfiguration, OfflineOrWithoutAServerNothingIsSentOrDownloaded) {
         o.settings[c.key] = c.value;
         test::GameHarness quiet(o);
         quiet.launch();
-        quiet.shell().context.backboneInfo->SERVER_UPDATE_FUNC(
+        quiet.shell().context.modules->backboneInfo->SERVER_UPDATE_FUNC(
             "7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF:"
                               "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
         quiet.wait(20000);
