@@ -141,15 +141,22 @@ TEST_F(ZipFixture, LinkAlreadyInTheDestinationIsNotFollowedOutOfIt) {
     EXPECT_TRUE(Files::list(elsewhere).empty());
 }
 
-TEST_F(ZipFixture, AsyncCompletionArrivesOnALaterTurn) {
+TEST_F(ZipFixture, AsyncCompletionArrivesOnTheLoopNeverInsideTheCall) {
     write({{"p/index.xml", "<i/>"}});
     VirtualClock clock;
     EventLoop loop(clock);
     std::vector<ZipResult> results;
-    extractZip(loop, archive, out, [&](const ZipResult& r) { results.push_back(r); });
+    extractZip(loop, archive, out, [&](const ZipResult& r) {
+        // A completion may start another extraction from inside the loop's pollers.
+        if (results.empty()) extractZip(loop, archive, dir / "again", [&](const ZipResult& again) {
+            results.push_back(again);
+        });
+        results.push_back(r);
+    });
     EXPECT_TRUE(results.empty());
-    loop.runDue();
-    ASSERT_EQ(results.size(), 1u);
+    loop.settleTransfers();  // waits for the worker, as for a network transfer
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[1].ok);
     EXPECT_TRUE(results[0].ok);
     EXPECT_EQ(results[0].files, std::vector<std::string>{"p/index.xml"});
 }

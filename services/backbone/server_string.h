@@ -1,6 +1,7 @@
 #pragma once
 // The configuration string the publisher's server sends: "KEY=VALUE" pairs joined by
 // ":", cut into a record and checked against the known keys and their ranges.
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -18,6 +19,12 @@ ServerRecord splitServerString(std::string_view text);
 // saying which check failed.
 std::optional<ServerRecord> validateServerRecord(ServerRecord record, const KeyRecipe& recipe,
                                                  const Logger& log);
+
+// Whether a configuration string can be kept as it is: at most maxBytes long and free
+// of control characters (TAB, NUL, line ends...), which the one-line save file cannot
+// hold. A string kept is then always one that validates again at the next start.
+// Otherwise one log line says why.
+bool isKeepableServerText(std::string_view text, std::uint64_t maxBytes, const Logger& log);
 
 // An optional '-' and one or more ASCII digits, nothing else.
 bool isServerInteger(std::string_view text);

@@ -125,6 +125,14 @@ TEST(Packages, EveryFailureLeavesNothingBehind) {
         return [list](Bench& b) { b.archive = zipBytes(list, b.scratch / "x.zip"); };
     };
     const auto answer = [](LoopbackHttpServer::Reply r) { return [r](Bench& b) { b.reply = r; }; };
+    const auto hostile = [](publish::Fault fault) {
+        LoopbackHttpServer::Reply r{200, ""};
+        r.fault = fault;
+        r.hugeBytes = 1ull << 40;
+        return [r](Bench& b) { b.reply = r; };
+    };
+    LoopbackHttpServer::Reply redirect{302, ""};
+    redirect.headers["Location"] = "http://publisher.example/elsewhere/n1.zip";
     const Case cases[] = {
         {"one byte changed", [](Bench& b) {
              b.key = b.keyOf(b.archive);
@@ -147,8 +155,11 @@ TEST(Packages, EveryFailureLeavesNothingBehind) {
          entries({{"n1/index.xml", "<r/>"}, {"other/evil.txt", "x"}}), "", unzip},
         {"link entry", entries({{"n1/index.xml", "<r/>"}, {"n1/a.png", "/etc/passwd", true}}), "",
          unzip},
-        {"oversized archive", [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxPackageBytes = 64; }); },
-         "", "I cannot read the zip file."},
+        {"archive beyond the cap", [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxPackageBytes = 64; }); },
+         "", openFailed},
+        {"answer declared beyond the cap", hostile(publish::Fault::Huge), "ABCDEF", openFailed},
+        {"answer without end", hostile(publish::Fault::Endless), "ABCDEF", openFailed},
+        {"redirect to plain http on another host", answer(redirect), "ABCDEF", openFailed},
         {"404", answer({404, "not here"}), "ABCDEF", openFailed},
         {"500", answer({500, "oops"}), "ABCDEF", openFailed},
         {"dropped connection", answer({200, std::string(5000, 'x'), 0, publish::Fault::Drop}),
@@ -170,6 +181,19 @@ TEST(Packages, EveryFailureLeavesNothingBehind) {
         b.p.wait(200);
         EXPECT_EQ(b.p.storageEntries(), std::vector<std::string>{}) << c.name;
     }
+}
+
+TEST(Packages, ACutOffOrRedirectedDownloadSaysWhy) {
+    Bench b;
+    b.rebuild([](BackboneSettings& s) { s.maxPackageBytes = 64; });
+    b.fetch("n1", b.keyOf(b.archive));
+    EXPECT_TRUE(b.p.logged("BACKBONE: server_n1.zip was cut off at the 64 bytes a package may have."));
+    b.reply = LoopbackHttpServer::Reply{301, ""};
+    b.reply->headers["Location"] = "https://publisher.example/n1.zip";
+    b.fetch("n1", "ABCDEF");
+    EXPECT_TRUE(b.p.logged("BACKBONE: n1: the server answered with a redirect (status 301); packages "
+                           "come only from the server's own address."));
+    EXPECT_EQ(b.server.requests().size(), 2u);
 }
 
 TEST(Packages, DefaultCarouselComesFromTheResourcesAfterTheKeyCheck) {

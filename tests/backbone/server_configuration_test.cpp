@@ -111,6 +111,37 @@ TEST_F(ServerConfiguration, InvalidConfigurationChangesNothing) {
     EXPECT_NE(c().newsSettings.newsSecondsInBetween, 5);
 }
 
+// A string the save file could not hold as it came would be applied once and then
+// lost: such strings are refused before anything is kept, and the one in force stays.
+TEST_F(ServerConfiguration, UnkeepableStringsAreRefusedAndTheKeptOneStaysReappliable) {
+    launch();
+    const std::string kept = signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_SEC_DELTA=90");
+    receive("7", kept);
+    struct Case {
+        std::string pairs, line;
+    };
+    const std::string prefix = "BACKBONE: FAILED VALIDATION: ";
+    const std::string base = "NEW_SERVER_CONFIG=8:TYPESTRINGa=x";  // 33 bytes
+    const Case cases[] = {
+        {base + "\ty", "Server data holds the control character 0x09 at byte 33."},
+        {base + std::string(1, '\0') + "y", "Server data holds the control character 0x00 at byte 33."},
+        {base + "\r\n", "Server data holds the control character 0x0d at byte 33."},
+        {base + std::string(70000, 'x'), "Server data is longer than 65536 bytes."},
+    };
+    for (const Case& k : cases) {
+        h.clearLog();
+        receive("8", signedConfig(k.pairs));
+        EXPECT_TRUE(h.logged(prefix + k.line)) << k.line;
+        EXPECT_TRUE(h.logged("SERVER CONFIG: I could not validate the server configs. Not keeping them."));
+        EXPECT_EQ(c().serverConfigVersion, 7) << k.line;
+        EXPECT_EQ(c().serverConfigContent, kept) << k.line;
+    }
+    h.relaunch();
+    EXPECT_TRUE(h.logged("SERVER CONFIG: Config #7 is validated and CORE configs are within "
+                         "expected thresholds!"));
+    EXPECT_EQ(c().serverConfigContent, kept);
+}
+
 TEST_F(ServerConfiguration, PackagesOnTheDeviceAreTakenUpWithoutDownload) {
     launch();
     writePackage(h, "news7");
