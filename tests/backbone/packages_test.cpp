@@ -11,6 +11,7 @@
 
 #include "engine/zip_writer.h"
 #include "services/backbone/keys.h"
+#include "services/backbone/package_index.h"
 #include "support/backbone_platform.h"
 #include "support/loopback_http_server.h"
 
@@ -155,6 +156,20 @@ TEST(Packages, EveryFailureLeavesNothingBehind) {
          entries({{"n1/index.xml", "<r/>"}, {"other/evil.txt", "x"}}), "", unzip},
         {"link entry", entries({{"n1/index.xml", "<r/>"}, {"n1/a.png", "/etc/passwd", true}}), "",
          unzip},
+        {"subfolder in the package",
+         entries({{"n1/", ""}, {"n1/index.xml", kIndex}, {"n1/a.png", "a"}, {"n1/b.png", "b"},
+                  {"n1/more/c.png", "c"}}),
+         "", invalid},
+        {"empty subfolder in the package",
+         entries({{"n1/", ""}, {"n1/index.xml", kIndex}, {"n1/a.png", "a"}, {"n1/b.png", "b"},
+                  {"n1/more/", ""}}),
+         "", invalid},
+        {"more entries than the cap",
+         [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxPackageEntries = 1; }); }, "", invalid},
+        {"more files than the cap",
+         [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxPackageFiles = 2; }); }, "", unzip},
+        {"index larger than its cap",
+         [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxIndexBytes = 16; }); }, "", invalid},
         {"archive beyond the cap", [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxPackageBytes = 64; }); },
          "", openFailed},
         {"answer declared beyond the cap", hostile(publish::Fault::Huge), "ABCDEF", openFailed},
@@ -242,6 +257,29 @@ TEST(Packages, DeletionTakesOnlyPlainIds) {
     EXPECT_EQ(b.p.storageEntries(), (std::vector<std::string>{"a.b", "keep"}));
     b.backbone->deleteZipAndContents("keep");
     EXPECT_EQ(b.p.storageEntries(), std::vector<std::string>{"a.b"});
+}
+
+// The package folders live beside the game's own: an id naming one of those is no
+// package id, so it is never fetched into, taken up nor deleted.
+TEST(Packages, IdsNamingTheGamesOwnFoldersAreNeverUsed) {
+    Bench b;
+    const fs::path docs = b.p.files.documentsDir();
+    Files::ensureDir(docs / "caches");
+    Files::writeAtomic(docs / "caches" / "index.xml", "<r/>");
+    for (const char* id : {"caches", "Caches", "CACHES"}) {
+        b.servedId = id;
+        b.archive = zipBytes(package(id), b.scratch / "own.zip");
+        const Outcome out = b.fetch(id, b.keyOf(b.archive));
+        EXPECT_TRUE(out.successes.empty()) << id;
+        EXPECT_EQ(out.failures, (std::vector<std::pair<std::string, std::string>>{
+                                    {"I cannot open the zip file - path failed.", id}}));
+        EXPECT_FALSE(b.backbone->validateNewsOrCarouselContents(id)) << id;
+        b.backbone->deleteZipAndContents(id);
+    }
+    EXPECT_TRUE(b.server.requests().empty());
+    EXPECT_EQ(Files::read(docs / "caches" / "index.xml"), "<r/>");
+    EXPECT_TRUE(isPackageId("caches2"));
+    EXPECT_TRUE(isPackageId("news1"));
 }
 
 TEST(Packages, OfflineStartsNoDownload) {

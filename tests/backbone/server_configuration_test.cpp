@@ -142,6 +142,25 @@ TEST_F(ServerConfiguration, UnkeepableStringsAreRefusedAndTheKeptOneStaysReappli
     EXPECT_EQ(c().serverConfigContent, kept);
 }
 
+// A download or unpacking cut off by a kill leaves its temporaries; the next start
+// finds and removes them, and nothing else, even when it never calls home.
+TEST(ServerConfigurationStart, TemporariesOfAKilledRunGoAtTheNextStart) {
+    test::HarnessOptions o = withRecipes();
+    o.settings["server.call_home"] = "false";
+    test::GameHarness offline(o);
+    const auto& docs = offline.documentsDir();
+    Files::ensureDir(docs / ".unpacking-news7" / "news7");
+    Files::writeAtomic(docs / ".unpacking-news7" / "news7" / "index.xml", "<r/>");
+    Files::writeAtomic(docs / ".server_news7.zip.5eed1e55.part", std::string(4096, 'z'));
+    writePackage(offline, "news6");
+    Files::writeAtomic(docs / "notes.part", "not a download's");
+    offline.launch();
+    for (const char* gone : {".unpacking-news7", ".server_news7.zip.5eed1e55.part"})
+        EXPECT_FALSE(std::filesystem::exists(docs / gone)) << gone;
+    for (const char* kept : {"news6", "notes.part"})
+        EXPECT_TRUE(std::filesystem::exists(docs / kept)) << kept;
+}
+
 TEST_F(ServerConfiguration, PackagesOnTheDeviceAreTakenUpWithoutDownload) {
     launch();
     writePackage(h, "news7");
