@@ -14,6 +14,7 @@
 #include "services/backbone/package_index.h"
 #include "support/backbone_platform.h"
 #include "support/loopback_http_server.h"
+#include "tools/publish/hostile_packages.h"
 
 namespace dv::backbone {
 namespace {
@@ -257,6 +258,40 @@ TEST(Packages, DeletionTakesOnlyPlainIds) {
     EXPECT_EQ(b.p.storageEntries(), (std::vector<std::string>{"a.b", "keep"}));
     b.backbone->deleteZipAndContents("keep");
     EXPECT_EQ(b.p.storageEntries(), std::vector<std::string>{"a.b"});
+}
+
+// What a hostile publisher could sign: the caps refuse the long lists and the many
+// files; a picture declaring a huge size is a well-formed package, left to the
+// picture loader's own bound.
+TEST(Packages, HostilePackagesMeetTheCaps) {
+    struct Case {
+        const char* kind;
+        std::string message, line;
+    };
+    const std::string invalid = "the file was unzippped but the content was invalid.";
+    const Case cases[] = {
+        {"long-list:1001", invalid, "BACKBONE: hx: index.xml has more than 1000 entries"},
+        {"long-list:100000", invalid, "BACKBONE: hx: index.xml is larger than 1048576 bytes"},
+        {"many-files:2001", "Unzip failed.",
+         "BACKBONE: hx: refused archive: it holds more than 2001 entries"},
+        {"picture-bomb", "", ""},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.servedId = "hx";
+        b.archive = zipBytes(publish::hostilePackage("hx", *publish::parseHostileKind(c.kind)),
+                             b.scratch / "hx.zip");
+        const Outcome out = b.fetch("hx", b.keyOf(b.archive));
+        if (c.message.empty()) {
+            EXPECT_EQ(out.successes, std::vector<std::string>{"hx"}) << c.kind;
+            continue;
+        }
+        EXPECT_EQ(out.failures, (std::vector<std::pair<std::string, std::string>>{{c.message, "hx"}}))
+            << c.kind;
+        EXPECT_TRUE(b.p.logged(c.line)) << c.kind;
+        b.p.wait(200);
+        EXPECT_EQ(b.p.storageEntries(), std::vector<std::string>{}) << c.kind;
+    }
 }
 
 // The package folders live beside the game's own: an id naming one of those is no
