@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/files.h"
+#include "game/game.h"
 #include "services/backbone/keys.h"
 #include "services/backbone/server_string.h"
 #include "support/backbone_recipes.h"
@@ -144,6 +145,28 @@ TEST_F(ServerConfiguration, UnkeepableStringsAreRefusedAndTheKeptOneStaysReappli
 
 // A download or unpacking cut off by a kill leaves its temporaries; the next start
 // finds and removes them, and nothing else, even when it never calls home.
+// A save written before control characters were refused kept the version and lost
+// the text; the game then ignored that version from the server for good. Such a kept
+// configuration is forgotten at start, and the server's next answer is taken.
+TEST(ServerConfigurationStart, AKeptConfigurationThatNoLongerValidatesIsForgotten) {
+    test::HarnessOptions o = withRecipes();
+    test::GameHarness h(o);
+    h.launch();
+    h.shell().context.serverConfigVersion = 5;
+    h.shell().context.serverConfigContent = "";  // what such a save reads back as
+    saveGame(h.shell());
+    h.relaunch();
+    GameContext& c = h.shell().context;
+    EXPECT_TRUE(h.logged("SERVER CONFIG: The kept config #5 cannot be applied again; forgetting "
+                         "it, so the server sends it anew."));
+    EXPECT_EQ(c.serverConfigVersion, 0);
+    EXPECT_EQ(c.backboneInfo->CURRENT_SERVER_CONFIGS, "0");
+    const std::string config = signedConfig("NEW_SERVER_CONFIG=5:NEWSLIST_SEC_DELTA=90");
+    c.backboneInfo->SERVER_UPDATE_FUNC("5", config);
+    EXPECT_EQ(c.serverConfigVersion, 5);
+    EXPECT_EQ(c.serverConfigContent, config);
+}
+
 TEST(ServerConfigurationStart, TemporariesOfAKilledRunGoAtTheNextStart) {
     test::HarnessOptions o = withRecipes();
     o.settings["server.call_home"] = "false";
