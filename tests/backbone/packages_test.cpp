@@ -317,6 +317,18 @@ TEST(Packages, IdsNamingTheGamesOwnFoldersAreNeverUsed) {
     EXPECT_TRUE(isPackageId("news1"));
 }
 
+TEST(Packages, ADownloadAsksForThePackageCap) {
+    test::BackbonePlatform p;
+    BackboneSettings s = p.settings("https://publisher.example/backbone/");
+    s.maxPackageBytes = 12345;
+    Backbone backbone(p.platform, s);
+    BackboneInfo info;
+    backbone.getNewsOrCarouselContents(info, "n1", "ABCDEF", [](const std::string&) {},
+                                       [](const std::string&, const std::string&) {});
+    p.run();
+    EXPECT_EQ(p.recording->downloadCaps, std::vector<std::uint64_t>{12345});
+}
+
 TEST(Packages, OfflineStartsNoDownload) {
     Bench b;
     b.rebuild([](BackboneSettings& s) { s.callHome = false; });
