@@ -103,4 +103,10 @@ void wireAds(Shell& shell) {
     c.services.displayAdIfEnoughTimeHasPassed = [&c] { c.ads->displayAdIfEnoughTimeHasPassed(); };
 }
 
+void holdBackAdEngine(Shell& shell) {
+    shell.context.services.startAdEngine = [&shell] {
+        shell.log("ADS: The engines stay off: this run only takes pictures of the game.");
+    };
+}
+
 }  // namespace dv

@@ -1,6 +1,6 @@
 #include "rooms/state_access.h"
 
-#include "game/shell.h"
+#include "rooms/world.h"
 
 namespace dv::rooms {
 namespace {
@@ -55,7 +55,7 @@ FlagRef refOf(Flag flag) {
 
 }  // namespace
 
-int readFlag(const Shell& shell, Flag flag) {
+int readFlag(const World& shell, Flag flag) {
     if (flag == Flag::messageSuppressed) return shell.messageSuppressed ? 1 : 0;
     const FlagRef ref = refOf(flag);
     if (ref.number) return shell.flags.*ref.number;
@@ -63,7 +63,7 @@ int readFlag(const Shell& shell, Flag flag) {
     return 0;
 }
 
-void writeFlag(Shell& shell, Flag flag, int value) {
+void writeFlag(World& shell, Flag flag, int value) {
     if (flag == Flag::messageSuppressed) {
         shell.messageSuppressed = value != 0;
         return;
@@ -73,7 +73,7 @@ void writeFlag(Shell& shell, Flag flag, int value) {
     if (ref.yesNo) shell.flags.*ref.yesNo = value != 0;
 }
 
-bool holds(const Shell& shell, const Atom& atom) {
+bool holds(const World& shell, const Atom& atom) {
     switch (atom.test) {
         case Test::Holding: return shell.handHolding == atom.item;
         case Test::NotHolding: return shell.handHolding != atom.item;
@@ -88,7 +88,7 @@ bool holds(const Shell& shell, const Atom& atom) {
     return false;
 }
 
-bool holds(const Shell& shell, const Condition& condition) {
+bool holds(const World& shell, const Condition& condition) {
     for (std::uint8_t i = 0; i < condition.count; ++i) {
         if (!holds(shell, condition.atoms[i])) return false;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/files.h"
@@ -12,6 +13,8 @@
 namespace dv {
 namespace {
 
+// These tests need a publisher's server, which the shipped settings do not name:
+// they set this one (nothing answers it; the harness records what is asked).
 const std::string kServer = "https://publisher.example/backbone/";
 
 test::HarnessOptions withRecipes() {
@@ -216,15 +219,38 @@ TEST_F(ServerConfiguration, StoredVersionZeroIsNotReapplied) {
     EXPECT_FALSE(h.logged("SERVER CONFIG: Processing server configs."));
 }
 
-TEST_F(ServerConfiguration, OfflineSendsNothingAndDownloadsNothing) {
-    test::HarnessOptions o = withRecipes();
-    o.settings["server.call_home"] = "false";
-    test::GameHarness offline(o);
-    offline.launch();
-    offline.shell().context.backboneInfo->SERVER_UPDATE_FUNC(
-        "7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF"));
-    offline.wait(20000);
-    EXPECT_TRUE(offline.requestedUrls().empty());
+// Offline, or with no server address (as shipped), a configuration naming packages
+// sends and downloads nothing, and nothing claims to download. Without an address
+// the game says so once, at start.
+TEST_F(ServerConfiguration, OfflineOrWithoutAServerNothingIsSentOrDownloaded) {
+    const std::string noServer =
+        "BACKBONE: No server address is set (server.base_url); nothing will be sent or downloaded.";
+    struct Case {
+        std::string key, value, notDownloading;
+        int noServerLines;
+    };
+    const Case cases[] = {
+        {"server.call_home", "false", "BACKBONE: Not downloading news7: the game is offline.", 0},
+        {"server.base_url", "", "BACKBONE: Not downloading news7: no server address is set.", 1},
+    };
+    for (const Case& c : cases) {
+        test::HarnessOptions o = withRecipes();
+        o.settings[c.key] = c.value;
+        test::GameHarness quiet(o);
+        quiet.launch();
+        quiet.shell().context.backboneInfo->SERVER_UPDATE_FUNC(
+            "7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF:"
+                              "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
+        quiet.wait(20000);
+        quiet.shell().context.services.callHome("rate_game", "legacy");
+        quiet.wait(1000);
+        EXPECT_TRUE(quiet.requestedUrls().empty()) << c.key;
+        EXPECT_TRUE(quiet.logged(c.notDownloading)) << c.key;
+        for (const std::string& line : quiet.logLines())
+            EXPECT_EQ(line.find("BACKBONE: Downloading"), std::string::npos) << line;
+        const auto& lines = quiet.logLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), noServer), c.noServerLines) << c.key;
+    }
 }
 
 TEST_F(ServerConfiguration, HelloGoesOutAtStartUp) {
