@@ -18,11 +18,12 @@ class Settings;
 
 struct PictureLimits {
     // Far above what the game shows (news pictures of 800 x 450, icons of 500 x 300,
-    // twice that for sharp screens), far below what would strain the memory: a
-    // picture at the pixel budget takes 32 MiB once decoded.
+    // twice that for sharp screens), far below what would strain the memory or the
+    // frame: a picture at the pixel budget takes 16 MiB once decoded, and the screen
+    // that shows it first is built and drawn in under 100 ms.
     int maxWidth = 4096;
     int maxHeight = 4096;
-    std::int64_t maxPixels = std::int64_t{4096} * 2048;
+    std::int64_t maxPixels = std::int64_t{2048} * 2048;
 
     // "" when a picture of this size may be decoded, else why not.
     std::string refusal(const PixelSize& size) const;

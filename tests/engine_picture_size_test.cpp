@@ -87,20 +87,20 @@ TEST(PictureHeader, ReadsTheSizeTheDecoderWouldAllocateForOrNothing) {
 }
 
 TEST(PictureLimits, RefuseWhatIsTooWideTooTallOrTooManyPixels) {
-    const PictureLimits limits;  // 4096 x 4096, 8 Mpx
+    const PictureLimits limits;  // 4096 x 4096, 4 Mpx
     struct Case {
         PixelSize size;
         bool refused;
     } const cases[] = {
-        {{800, 450}, false},   {{4096, 2048}, false}, {{2048, 4096}, false},
-        {{4097, 10}, true},    {{10, 4097}, true},    {{4096, 2049}, true},
+        {{800, 450}, false},   {{4096, 1024}, false}, {{2048, 2048}, false},
+        {{4097, 10}, true},    {{10, 4097}, true},    {{4096, 1025}, true},
         {{0, 10}, true},       {{60000, 60000}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(!limits.refusal(c.size).empty(), c.refused) << c.size.width << " x " << c.size.height;
     EXPECT_EQ(limits.refusal({60000, 60000}), "it declares 60000 x 60000 pixels, more than 4096 x 4096");
-    EXPECT_EQ(limits.refusal({4096, 4096}),
-              "it declares 4096 x 4096 pixels, more than 8388608 in all");
+    EXPECT_EQ(limits.refusal({4096, 2048}),
+              "it declares 4096 x 2048 pixels, more than 4194304 in all");
 }
 
 TEST(PictureLimits, CheckedPicturesSayWhyTheyAreRefused) {
@@ -124,7 +124,7 @@ TEST(PictureLimits, ComeFromTheSettingsAndBadValuesAreNamed) {
     auto limits = readPictureLimits(settings, &error);
     ASSERT_TRUE(limits);
     EXPECT_EQ(limits->maxWidth, 4096);
-    EXPECT_EQ(limits->maxPixels, 8388608);
+    EXPECT_EQ(limits->maxPixels, 4194304);
 
     settings.set("pictures.max_width", "1000");
     settings.set("pictures.max_pixels", "500000");

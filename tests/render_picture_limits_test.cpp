@@ -54,7 +54,7 @@ TEST_F(PictureLimitsRender, PicturesDeclaringHugeOrNoSizesAreRefusedAndDrawNothi
         {"bomb.png", test::pngDeclaring(60000, 60000), "declares 60000 x 60000 pixels"},
         {"bomb.jpg", test::jpegDeclaring(30000, 30000), "declares 30000 x 30000 pixels"},
         {"tall.png", test::pngDeclaring(1, 40000), "declares 1 x 40000 pixels"},
-        {"budget.png", test::pngDeclaring(4096, 4096), "more than 8388608 in all"},
+        {"budget.png", test::pngDeclaring(4096, 2048), "more than 4194304 in all"},
         {"flat.png", test::pngDeclaring(0, 100), "its size cannot be read"},
         {"negative.png", test::pngDeclaring(0x80000000u, 100), "its size cannot be read"},
         {"flat.jpg", test::jpegDeclaring(100, 0), "its size cannot be read"},

@@ -229,7 +229,7 @@ TEST(NewsDisplayNow, PictureDeclaringAHugeOrNoSizeShowsNothingAndStoresNothing) 
     } const cases[] = {
         {test::pngDeclaring(60000, 60000), "it declares 60000 x 60000 pixels, more than 4096 x 4096"},
         {test::jpegDeclaring(30000, 30000), "it declares 30000 x 30000 pixels, more than 4096 x 4096"},
-        {test::pngDeclaring(4096, 4096), "it declares 4096 x 4096 pixels, more than 8388608 in all"},
+        {test::pngDeclaring(4096, 2048), "it declares 4096 x 2048 pixels, more than 4194304 in all"},
         // Sizes below 1 would have the pop-up divide by the width.
         {test::pngDeclaring(0, 450), "its size cannot be read"},
         {test::pngDeclaring(0x80000000u, 450), "its size cannot be read"},
