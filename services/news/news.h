@@ -16,6 +16,8 @@
 
 namespace dv::news {
 
+struct TextBox;
+
 class News {
 public:
     explicit News(Platform& platform);
@@ -70,7 +72,7 @@ private:
                      const PixelSize& pixels);
     void slideIn(ObjectId id, float shift);
     ObjectId addText(const std::string& text, const std::string& language, const TextStyle& style,
-                     float left, float top, float width, float height, float fontSize);
+                     const TextBox& box);
     void removePieces();
     void openStorePage(const NewsSettings& settings);
     void showNotAvailable(const NewsSettings& settings);
