@@ -12,6 +12,7 @@
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/files.h"
 #include "engine/picture_limits.h"
+#include "game/service_modules.h"
 #include "headless_game.h"
 #include "services/news/news.h"
 
@@ -45,20 +46,20 @@ void BM_NewsScreenWithPicture(benchmark::State& state) {
     HeadlessGame game;
     dv::Shell& shell = game.shell();
     writeNews(shell.platform.files.documentsDir() / "bignews", width, height);
-    dv::news::NewsSettings& settings = shell.context.newsSettings;
+    dv::news::NewsSettings& settings = shell.context.modules->newsSettings;
     settings.NEWSLIST_ID = "bignews";
     dv::sdl::SoftwareScreenshot shot(DUSTVALE_RESOURCE_DIR);
     for (auto _ : state) {
         shot.renderer().cache().clear();
         shot.renderer().scaledCache().clear();
-        if (!shell.context.news->displayNewsNOW(settings, 1)) {
+        if (!shell.context.modules->news->displayNewsNOW(settings, 1)) {
             state.SkipWithError("no news shown");
             return;
         }
         game.wait(200);  // slid in
         shot.render(game.stage(), game.alerts());
         state.PauseTiming();
-        shell.context.news->stopNews();
+        shell.context.modules->news->stopNews();
         game.wait(100);
         state.ResumeTiming();
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/files.h"
+#include "game/service_modules.h"
 #include "headless_game.h"
 #include "services/carousel/carousel.h"
 #include "services/news/news.h"
@@ -48,13 +49,13 @@ void BM_CarouselOfNGames(benchmark::State& state) {
     HeadlessGame game;
     dv::Shell& shell = game.shell();
     writeGames(shell.platform.files.documentsDir() / "longlist", games);
-    shell.context.carouselSettings.CAROUSEL_ID = "longlist";
+    shell.context.modules->carouselSettings.CAROUSEL_ID = "longlist";
     for (auto _ : state) {
         if (!shell.context.services.drawCarousel(false, true)) {
             state.SkipWithError("the carousel did not open");
             return;
         }
-        shell.context.carousel->stopCarousel();
+        shell.context.modules->carousel->stopCarousel();
     }
     state.SetComplexityN(state.range(0));
 }
@@ -82,14 +83,14 @@ void BM_NewsDisplayFromNArticles(benchmark::State& state) {
     HeadlessGame game;
     dv::Shell& shell = game.shell();
     writeArticles(shell.platform.files.documentsDir() / "longnews", articles);
-    dv::news::NewsSettings& settings = shell.context.newsSettings;
+    dv::news::NewsSettings& settings = shell.context.modules->newsSettings;
     settings.NEWSLIST_ID = "longnews";
     for (auto _ : state) {
-        if (!shell.context.news->displayNewsNOW(settings, articles / 2)) {
+        if (!shell.context.modules->news->displayNewsNOW(settings, articles / 2)) {
             state.SkipWithError("no news shown");
             return;
         }
-        shell.context.news->stopNews();
+        shell.context.modules->news->stopNews();
         game.wait(100);
     }
     state.SetComplexityN(state.range(0));

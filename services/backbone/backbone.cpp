@@ -14,8 +14,11 @@ std::string orError(const std::string& s) { return s.empty() ? BLANKorERRORorNIL
 Backbone::Backbone(Platform& platform, BackboneSettings settings, HostEvents* host)
     : platform_(platform), settings_(std::move(settings)), host_(host) {
     std::string why;
-    serverUsable_ = isUsableServerUrl(settings_.baseUrl, &why);
-    if (!serverUsable_)
+    serverUsable_ = !settings_.baseUrl.empty() && isUsableServerUrl(settings_.baseUrl, &why);
+    if (settings_.baseUrl.empty())
+        log("BACKBONE: No server address is set (server.base_url); nothing will be sent or "
+            "downloaded.");
+    else if (!serverUsable_)
         log("BACKBONE: The server address is refused (" + why + "); nothing will be sent.");
     windowsPhone_ = host_ != nullptr && platform_.device.info().platformName == kWindowsPhonePlatform;
     if (windowsPhone_) {

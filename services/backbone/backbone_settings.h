@@ -11,7 +11,9 @@
 namespace dv::backbone {
 
 struct BackboneSettings {
-    std::string baseUrl = "https://publisher.example/backbone/";
+    // The publisher's server; "" (the shipped settings) when there is none: then
+    // nothing is reported and nothing downloaded.
+    std::string baseUrl;
     bool callHome = true;
     KeyRecipe configKey;  // server.config_key.*
     KeyRecipe dataKey;    // server.data_key.*

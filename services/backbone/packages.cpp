@@ -52,21 +52,25 @@ void Backbone::getNewsOrCarouselContents(BackboneInfo& info, const std::string& 
                                          const std::string& key, Success onSuccess,
                                          Failure onFailure) {
     initiateBackboneLibsAndConfigs(info);
-    log("BACKBONE: Downloading " + id + " from server...");
-    const std::int64_t started = platform_.loop.nowMs();
-    const fs::path file = getFileDirectory(&info) / ("server_" + id + ".zip");
     if (!isPackageId(id)) {
         // An id that is not a plain name must never become part of a path or address.
+        log("BACKBONE: Downloading " + id + " from server...");
         onFailure("I cannot open the zip file - path failed.", id);
         return;
     }
     if (!serverUsable_ || !settings_.callHome) {
-        log(std::string("BACKBONE: Not downloading ") + id +
-            (settings_.callHome ? ": the server address is refused." : ": the game is offline."));
+        // Nothing is fetched, so nothing says it is.
+        const char* why = !settings_.callHome        ? ": the game is offline."
+                          : settings_.baseUrl.empty() ? ": no server address is set."
+                                                      : ": the server address is refused.";
+        log("BACKBONE: Not downloading " + id + why);
         deleteZipAndContents(id);
         onFailure("I cannot open the zip file - file OPEN failed.", id);
         return;
     }
+    log("BACKBONE: Downloading " + id + " from server...");
+    const std::int64_t started = platform_.loop.nowMs();
+    const fs::path file = getFileDirectory(&info) / ("server_" + id + ".zip");
     platform_.http.download(
         settings_.baseUrl + "zippackages/" + id + ".zip", file,
         [this, &info, id, key, started, onSuccess, onFailure](const HttpResponse&) {

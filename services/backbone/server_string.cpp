@@ -109,6 +109,19 @@ bool isServerInteger(std::string_view text) {
            std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
 }
 
+std::optional<std::int64_t> readConfigVersion(std::string_view text) {
+    std::int64_t version = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, version);
+    if (text.empty() || ec != std::errc{} || end != last) return std::nullopt;
+    return version;
+}
+
+std::string staleConfigVersionLine(std::int64_t version) {
+    return "SERVER CONFIG: Weird: we got v=" + std::to_string(version) +
+           " from server but we have it already (or something newer) ... I'll ignore it.";
+}
+
 ServerRecord splitServerString(std::string_view text) {
     ServerRecord record;
     forEachPiece(text, ':', [&record](std::string_view piece) {

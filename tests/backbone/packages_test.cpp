@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -220,13 +221,27 @@ TEST(Packages, DeletionTakesOnlyPlainIds) {
     EXPECT_EQ(b.p.storageEntries(), std::vector<std::string>{"a.b"});
 }
 
-TEST(Packages, OfflineStartsNoDownload) {
-    Bench b;
-    b.rebuild([](BackboneSettings& s) { s.callHome = false; });
-    const Outcome out = b.fetch("n1", b.keyOf(b.archive));
-    EXPECT_EQ(out.failures.size(), 1u);
-    EXPECT_TRUE(b.server.requests().empty());
-    EXPECT_TRUE(b.p.logged("BACKBONE: Not downloading n1: the game is offline."));
+// Offline, or with no server address, nothing is fetched and the log says only that.
+TEST(Packages, WithoutANetworkNothingIsFetchedOrSaidToBe) {
+    struct Case {
+        std::function<void(BackboneSettings&)> change;
+        std::string line;
+    };
+    const Case cases[] = {
+        {[](BackboneSettings& s) { s.callHome = false; },
+         "BACKBONE: Not downloading n1: the game is offline."},
+        {[](BackboneSettings& s) { s.baseUrl.clear(); },
+         "BACKBONE: Not downloading n1: no server address is set."},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.rebuild(c.change);
+        const Outcome out = b.fetch("n1", b.keyOf(b.archive));
+        EXPECT_EQ(out.failures.size(), 1u);
+        EXPECT_TRUE(b.server.requests().empty());
+        EXPECT_TRUE(b.p.logged(c.line)) << c.line;
+        EXPECT_FALSE(b.p.logged("BACKBONE: Downloading n1 from server...")) << c.line;
+    }
 }
 
 }  // namespace

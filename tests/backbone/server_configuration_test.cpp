@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/files.h"
+#include "game/service_modules.h"
 #include "services/backbone/keys.h"
 #include "services/backbone/server_string.h"
 #include "support/backbone_recipes.h"
@@ -11,6 +13,8 @@
 namespace dv {
 namespace {
 
+// These tests need a publisher's server, which the shipped settings do not name:
+// they set this one (nothing answers it; the harness records what is asked).
 const std::string kServer = "https://publisher.example/backbone/";
 
 test::HarnessOptions withRecipes() {
@@ -48,7 +52,7 @@ protected:
     void launch() { h.launch(); }
     GameContext& c() { return h.shell().context; }
     void receive(const std::string& version, const std::string& config) {
-        c().backboneInfo->SERVER_UPDATE_FUNC(version, config);
+        c().modules->backboneInfo->SERVER_UPDATE_FUNC(version, config);
     }
     int downloadsOf(const std::string& id) const {
         int n = 0;
@@ -93,12 +97,12 @@ TEST_F(ServerConfiguration, ValidConfigurationIsStoredSavedAndReported) {
                          "expected thresholds!"));
     EXPECT_EQ(c().serverConfigVersion, 7);
     EXPECT_EQ(c().serverConfigContent, config);
-    EXPECT_EQ(c().backboneInfo->CURRENT_SERVER_CONFIGS, "7");
-    EXPECT_EQ(c().newsSettings.newsSecondsInBetween, 90);
+    EXPECT_EQ(c().modules->backboneInfo->CURRENT_SERVER_CONFIGS, "7");
+    EXPECT_EQ(c().modules->newsSettings.newsSecondsInBetween, 90);
     h.relaunch();
     EXPECT_EQ(c().serverConfigVersion, 7);
     EXPECT_EQ(c().serverConfigContent, config);
-    EXPECT_EQ(c().newsSettings.newsSecondsInBetween, 90);  // applied again at launch
+    EXPECT_EQ(c().modules->newsSettings.newsSecondsInBetween, 90);  // applied again at launch
 }
 
 TEST_F(ServerConfiguration, InvalidConfigurationChangesNothing) {
@@ -108,7 +112,7 @@ TEST_F(ServerConfiguration, InvalidConfigurationChangesNothing) {
     receive("8", "NEW_SERVER_CONFIG=8:NEWSLIST_SEC_DELTA=5:NEW_SERVER_CONFIG_KEY=ABCDEF");
     EXPECT_EQ(c().serverConfigVersion, 0);
     EXPECT_EQ(c().serverConfigContent, "");
-    EXPECT_NE(c().newsSettings.newsSecondsInBetween, 5);
+    EXPECT_NE(c().modules->newsSettings.newsSecondsInBetween, 5);
 }
 
 TEST_F(ServerConfiguration, PackagesOnTheDeviceAreTakenUpWithoutDownload) {
@@ -119,8 +123,8 @@ TEST_F(ServerConfiguration, PackagesOnTheDeviceAreTakenUpWithoutDownload) {
                               "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
     EXPECT_TRUE(h.logged("SERVER CONFIG: I already have the news (news7)."));
     EXPECT_TRUE(h.logged("SERVER CONFIG: I already have the caoursel (car7)."));
-    EXPECT_EQ(c().newsSettings.NEWSLIST_ID, "news7");
-    EXPECT_EQ(c().carouselSettings.CAROUSEL_ID, "car7");
+    EXPECT_EQ(c().modules->newsSettings.NEWSLIST_ID, "news7");
+    EXPECT_EQ(c().modules->carouselSettings.CAROUSEL_ID, "car7");
     h.wait(20000);
     EXPECT_EQ(downloadsOf("news7") + downloadsOf("car7"), 0);
 }
@@ -135,7 +139,7 @@ TEST_F(ServerConfiguration, MissingNewsIsFetchedAtOnceAndTheCarouselLater) {
     EXPECT_EQ(downloadsOf("car7"), 0);
     h.wait(1);
     EXPECT_EQ(downloadsOf("car7"), 1);
-    EXPECT_EQ(c().newsSettings.NEWSLIST_ID, "0");  // unchanged until the package is in
+    EXPECT_EQ(c().modules->newsSettings.NEWSLIST_ID, "0");  // unchanged until the package is in
 }
 
 TEST_F(ServerConfiguration, StoredVersionZeroIsNotReapplied) {
@@ -143,15 +147,38 @@ TEST_F(ServerConfiguration, StoredVersionZeroIsNotReapplied) {
     EXPECT_FALSE(h.logged("SERVER CONFIG: Processing server configs."));
 }
 
-TEST_F(ServerConfiguration, OfflineSendsNothingAndDownloadsNothing) {
-    test::HarnessOptions o = withRecipes();
-    o.settings["server.call_home"] = "false";
-    test::GameHarness offline(o);
-    offline.launch();
-    offline.shell().context.backboneInfo->SERVER_UPDATE_FUNC(
-        "7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF"));
-    offline.wait(20000);
-    EXPECT_TRUE(offline.requestedUrls().empty());
+// Offline, or with no server address (as shipped), a configuration naming packages
+// sends and downloads nothing, and nothing claims to download. Without an address
+// the game says so once, at start.
+TEST_F(ServerConfiguration, OfflineOrWithoutAServerNothingIsSentOrDownloaded) {
+    const std::string noServer =
+        "BACKBONE: No server address is set (server.base_url); nothing will be sent or downloaded.";
+    struct Case {
+        std::string key, value, notDownloading;
+        int noServerLines;
+    };
+    const Case cases[] = {
+        {"server.call_home", "false", "BACKBONE: Not downloading news7: the game is offline.", 0},
+        {"server.base_url", "", "BACKBONE: Not downloading news7: no server address is set.", 1},
+    };
+    for (const Case& c : cases) {
+        test::HarnessOptions o = withRecipes();
+        o.settings[c.key] = c.value;
+        test::GameHarness quiet(o);
+        quiet.launch();
+        quiet.shell().context.modules->backboneInfo->SERVER_UPDATE_FUNC(
+            "7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF:"
+                              "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
+        quiet.wait(20000);
+        quiet.shell().context.services.callHome("rate_game", "legacy");
+        quiet.wait(1000);
+        EXPECT_TRUE(quiet.requestedUrls().empty()) << c.key;
+        EXPECT_TRUE(quiet.logged(c.notDownloading)) << c.key;
+        for (const std::string& line : quiet.logLines())
+            EXPECT_EQ(line.find("BACKBONE: Downloading"), std::string::npos) << line;
+        const auto& lines = quiet.logLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), noServer), c.noServerLines) << c.key;
+    }
 }
 
 TEST_F(ServerConfiguration, HelloGoesOutAtStartUp) {

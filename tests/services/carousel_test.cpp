@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/service_modules.h"
 #include "services/carousel/carousel.h"
 #include "support/game_harness.h"
 #include "support/picture_fixtures.h"
@@ -86,7 +87,7 @@ protected:
     // Moves the clock to `ms` after the draw.
     void at(std::int64_t ms) { h.wait(drawnAt + ms - h.loop().nowMs()); }
 
-    carousel::Carousel& module() { return *h.shell().context.carousel; }
+    carousel::Carousel& module() { return *h.shell().context.modules->carousel; }
     const DisplayObject& icon(int slot) { return *h.stage().get(module().iconOf(slot)); }
     // The slot whose icon rests in the middle at full size, or 0.
     int centredSlot() {
@@ -204,7 +205,7 @@ std::filesystem::path writePackage(GameHarness& h, const std::vector<GameEntry>&
         writeBytes(folder / (g.code + ".png"), icon(g));
     }
     std::ofstream(folder / "index.xml") << xml << "</games>";
-    h.shell().context.carouselSettings.CAROUSEL_ID = "pk7";
+    h.shell().context.modules->carouselSettings.CAROUSEL_ID = "pk7";
     return folder;
 }
 
@@ -328,11 +329,11 @@ TEST(CarouselEndOfGameScene, TheLastSceneOpensTheCarouselWithThePanel) {
     Scene& scene = h.shell().scene3;
     scene.start();
     h.shell().displayImages();
-    for (int i = 0; i < 40 && !h.shell().context.carousel->isCarouselDisplayedOnScreen(); ++i) {
+    for (int i = 0; i < 40 && !h.shell().context.modules->carousel->isCarouselDisplayedOnScreen(); ++i) {
         h.wait(7000);
         h.tap(512, 320);
     }
-    EXPECT_TRUE(h.shell().context.carousel->gameOverShowing());
+    EXPECT_TRUE(h.shell().context.modules->carousel->gameOverShowing());
     EXPECT_EQ(h.shell().view, 220);
     const auto played = h.sounds();
     EXPECT_EQ(std::count(played.begin(), played.end(), "carousel/fx_end.mp3"), 1);

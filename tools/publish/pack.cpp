@@ -81,6 +81,9 @@ int runPack(const std::vector<std::string>& args) {
     std::string why;
     const auto entries = packageEntries(dir, id, &why);
     if (!why.empty()) return failWith(why);
+    // The archive usually goes into the folder the server serves; make it on the way.
+    if (!out.parent_path().empty() && !Files::ensureDir(out.parent_path()))
+        return failWith("cannot create the folder " + out.parent_path().string());
     if (!writeZip(out, entries, &why)) return failWith("cannot write " + out.string() + ": " + why);
 
     const auto bytes = Files::read(out);
