@@ -106,6 +106,11 @@ const DisplayObject* Stage::get(ObjectId id) const {
     return it == objects_.end() ? nullptr : &it->second.object;
 }
 
+bool Stage::isBelow(ObjectId a, ObjectId b) const {
+    const auto ia = objects_.find(a), ib = objects_.find(b);
+    return ia != objects_.end() && ib != objects_.end() && ia->second.rank < ib->second.rank;
+}
+
 void Stage::toFront(ObjectId id) {
     const auto it = objects_.find(id);
     if (it == objects_.end()) return;

@@ -80,6 +80,9 @@ public:
     const DisplayObject* get(ObjectId id) const;
     bool exists(ObjectId id) const { return objects_.count(id) != 0; }
 
+    // Whether a lies below b; false when either is unknown.
+    bool isBelow(ObjectId a, ObjectId b) const;
+
     void toFront(ObjectId id);
     void toBack(ObjectId id);
     void remove(ObjectId id);  // harmless for unknown or removed ids

@@ -110,6 +110,10 @@ TEST_F(StageFixture, AnyMixOfOperationsKeepsThePlainListOrder) {
         expected.insert(expected.end(), pinned.begin(), pinned.end());
         ASSERT_EQ(stage.order(), expected) << "step " << step;
         ASSERT_EQ(stage.size(), expected.size());
+        if (expected.size() >= 2) {
+            const std::size_t i = random() % expected.size(), j = random() % expected.size();
+            ASSERT_EQ(stage.isBelow(expected[i], expected[j]), i < j) << "step " << step;
+        }
     }
 }
 
@@ -121,6 +125,8 @@ TEST_F(StageFixture, RemovingTwiceOrUnknownIsHarmless) {
     stage.remove(0);
     stage.toFront(a);
     stage.toBack(a);
+    EXPECT_FALSE(stage.isBelow(a, b));
+    EXPECT_FALSE(stage.isBelow(b, a));
     EXPECT_EQ(stage.order(), (std::vector<ObjectId>{b}));
     EXPECT_EQ(stage.get(a), nullptr);
 }
