@@ -66,6 +66,17 @@ bool readRecipe(const Settings& s, const RecipeForm& form, KeyRecipe& out, std::
            readPositions(s, p + ".positions", out.positions, error);
 }
 
+// A cap setting: absent keeps the default; otherwise a whole number from 1 to 2^40.
+bool readCap(const Settings& s, const std::string& key, const std::string& unit,
+             std::uint64_t& out, std::string* error) {
+    if (!s.has(key)) return true;
+    const auto cap = integer(s.get(key, ""));
+    if (!cap || *cap < 1 || *cap > (std::int64_t{1} << 40))
+        return fail(error, "settings: " + key + " must be a positive whole number of " + unit);
+    out = static_cast<std::uint64_t>(*cap);
+    return true;
+}
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -164,14 +175,12 @@ std::optional<BackboneSettings> readBackboneSettings(const Settings& s, std::str
         return std::nullopt;
     }
     out.callHome = callHome == "true";
-    if (s.has("server.max_package_bytes")) {
-        const auto cap = integer(s.get("server.max_package_bytes", ""));
-        if (!cap || *cap < 1 || *cap > (std::int64_t{1} << 40)) {
-            fail(error, "settings: server.max_package_bytes must be a positive whole number of bytes");
-            return std::nullopt;
-        }
-        out.maxPackageBytes = static_cast<std::uint64_t>(*cap);
-    }
+    if (!readCap(s, "server.max_package_bytes", "bytes", out.maxPackageBytes, error) ||
+        !readCap(s, "server.max_config_bytes", "bytes", out.maxConfigBytes, error) ||
+        !readCap(s, "server.max_package_entries", "entries", out.maxPackageEntries, error) ||
+        !readCap(s, "server.max_package_files", "files", out.maxPackageFiles, error) ||
+        !readCap(s, "server.max_index_bytes", "bytes", out.maxIndexBytes, error))
+        return std::nullopt;
     if (!readRecipe(s, {"server.config_key", 12, 16}, out.configKey, error) ||
         !readRecipe(s, {"server.data_key", 7, 11}, out.dataKey, error))
         return std::nullopt;

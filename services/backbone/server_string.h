@@ -21,6 +21,12 @@ ServerRecord splitServerString(std::string_view text);
 std::optional<ServerRecord> validateServerRecord(ServerRecord record, const KeyRecipe& recipe,
                                                  const Logger& log);
 
+// Whether a configuration string can be kept as it is: at most maxBytes long and free
+// of control characters (TAB, NUL, line ends...), which the one-line save file cannot
+// hold. A string kept is then always one that validates again at the next start.
+// Otherwise one log line says why.
+bool isKeepableServerText(std::string_view text, std::uint64_t maxBytes, const Logger& log);
+
 // An optional '-' and one or more ASCII digits, nothing else.
 bool isServerInteger(std::string_view text);
 

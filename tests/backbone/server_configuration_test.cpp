@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/files.h"
+#include "game/game.h"
 #include "game/service_modules.h"
 #include "services/backbone/keys.h"
 #include "services/backbone/server_string.h"
@@ -113,6 +114,78 @@ TEST_F(ServerConfiguration, InvalidConfigurationChangesNothing) {
     EXPECT_EQ(c().serverConfigVersion, 0);
     EXPECT_EQ(c().serverConfigContent, "");
     EXPECT_NE(c().modules->newsSettings.newsSecondsInBetween, 5);
+}
+
+// A string the save file could not hold as it came would be applied once and then
+// lost: such strings are refused before anything is kept, and the one in force stays.
+TEST_F(ServerConfiguration, UnkeepableStringsAreRefusedAndTheKeptOneStaysReappliable) {
+    launch();
+    const std::string kept = signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_SEC_DELTA=90");
+    receive("7", kept);
+    struct Case {
+        std::string pairs, line;
+    };
+    const std::string prefix = "BACKBONE: FAILED VALIDATION: ";
+    const std::string base = "NEW_SERVER_CONFIG=8:TYPESTRINGa=x";  // 33 bytes
+    const Case cases[] = {
+        {base + "\ty", "Server data holds the control character 0x09 at byte 33."},
+        {base + std::string(1, '\0') + "y", "Server data holds the control character 0x00 at byte 33."},
+        {base + "\r\n", "Server data holds the control character 0x0d at byte 33."},
+        {base + std::string(70000, 'x'), "Server data is longer than 65536 bytes."},
+    };
+    for (const Case& k : cases) {
+        h.clearLog();
+        receive("8", signedConfig(k.pairs));
+        EXPECT_TRUE(h.logged(prefix + k.line)) << k.line;
+        EXPECT_TRUE(h.logged("SERVER CONFIG: I could not validate the server configs. Not keeping them."));
+        EXPECT_EQ(c().serverConfigVersion, 7) << k.line;
+        EXPECT_EQ(c().serverConfigContent, kept) << k.line;
+    }
+    h.relaunch();
+    EXPECT_TRUE(h.logged("SERVER CONFIG: Config #7 is validated and CORE configs are within "
+                         "expected thresholds!"));
+    EXPECT_EQ(c().serverConfigContent, kept);
+}
+
+// A download or unpacking cut off by a kill leaves its temporaries; the next start
+// finds and removes them, and nothing else, even when it never calls home.
+// A save written before control characters were refused kept the version and lost
+// the text; the game then ignored that version from the server for good. Such a kept
+// configuration is forgotten at start, and the server's next answer is taken.
+TEST(ServerConfigurationStart, AKeptConfigurationThatNoLongerValidatesIsForgotten) {
+    test::HarnessOptions o = withRecipes();
+    test::GameHarness h(o);
+    h.launch();
+    h.shell().context.serverConfigVersion = 5;
+    h.shell().context.serverConfigContent = "";  // what such a save reads back as
+    saveGame(h.shell());
+    h.relaunch();
+    GameContext& c = h.shell().context;
+    EXPECT_TRUE(h.logged("SERVER CONFIG: The kept config #5 cannot be applied again; forgetting "
+                         "it, so the server sends it anew."));
+    EXPECT_EQ(c.serverConfigVersion, 0);
+    EXPECT_EQ(c.modules->backboneInfo->CURRENT_SERVER_CONFIGS, "0");
+    const std::string config = signedConfig("NEW_SERVER_CONFIG=5:NEWSLIST_SEC_DELTA=90");
+    c.modules->backboneInfo->SERVER_UPDATE_FUNC("5", config);
+    EXPECT_EQ(c.serverConfigVersion, 5);
+    EXPECT_EQ(c.serverConfigContent, config);
+}
+
+TEST(ServerConfigurationStart, TemporariesOfAKilledRunGoAtTheNextStart) {
+    test::HarnessOptions o = withRecipes();
+    o.settings["server.call_home"] = "false";
+    test::GameHarness offline(o);
+    const auto& docs = offline.documentsDir();
+    Files::ensureDir(docs / ".unpacking-news7" / "news7");
+    Files::writeAtomic(docs / ".unpacking-news7" / "news7" / "index.xml", "<r/>");
+    Files::writeAtomic(docs / ".server_news7.zip.5eed1e55.part", std::string(4096, 'z'));
+    writePackage(offline, "news6");
+    Files::writeAtomic(docs / "notes.part", "not a download's");
+    offline.launch();
+    for (const char* gone : {".unpacking-news7", ".server_news7.zip.5eed1e55.part"})
+        EXPECT_FALSE(std::filesystem::exists(docs / gone)) << gone;
+    for (const char* kept : {"news6", "notes.part"})
+        EXPECT_TRUE(std::filesystem::exists(docs / kept)) << kept;
 }
 
 TEST_F(ServerConfiguration, PackagesOnTheDeviceAreTakenUpWithoutDownload) {

@@ -23,6 +23,14 @@ TEST(BackboneSettings, ReadsTheRecipesAndDefaults) {
     EXPECT_EQ(s->dataKey.positions, (std::array<int, 6>{32, 1, 16, 2, 31, 3}));
     EXPECT_TRUE(s->callHome);
     EXPECT_EQ(s->maxPackageBytes, 16u << 20);
+    EXPECT_EQ(s->maxConfigBytes, 64u << 10);
+    EXPECT_EQ(s->maxPackageEntries, 1000u);
+    EXPECT_EQ(s->maxPackageFiles, 2000u);
+    EXPECT_EQ(s->maxIndexBytes, 1u << 20);
+    const auto set = read("[server]\nmax_config_bytes = 100\nmax_package_entries = 7", &error);
+    ASSERT_TRUE(set) << error;
+    EXPECT_EQ(set->maxConfigBytes, 100u);
+    EXPECT_EQ(set->maxPackageEntries, 7u);
     EXPECT_EQ(s->baseUrl, "");  // no server unless one is set
 }
 
@@ -97,6 +105,14 @@ TEST(BackboneSettings, MalformedValuesNameTheKeyAndItsForm) {
         {"[server]\ncall_home = \"yes\"", "settings: server.call_home must be true or false"},
         {"[server]\nmax_package_bytes = 0",
          "settings: server.max_package_bytes must be a positive whole number of bytes"},
+        {"[server]\nmax_config_bytes = \"big\"",
+         "settings: server.max_config_bytes must be a positive whole number of bytes"},
+        {"[server]\nmax_package_entries = -5",
+         "settings: server.max_package_entries must be a positive whole number of entries"},
+        {"[server]\nmax_package_files = 0",
+         "settings: server.max_package_files must be a positive whole number of files"},
+        {"[server]\nmax_index_bytes = 2.5",
+         "settings: server.max_index_bytes must be a positive whole number of bytes"},
     };
     for (const Case& c : cases) {
         std::string error;

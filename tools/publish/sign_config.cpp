@@ -60,7 +60,8 @@ int runSignConfig(const std::vector<std::string>& args) {
     const std::string signedText = text + (text.back() == ':' ? "" : ":") +
                                    "NEW_SERVER_CONFIG_KEY=" + key;
     // Refuse what the game would refuse, with the game's reason.
-    if (!backbone::validateServerRecord(backbone::splitServerString(signedText),
+    if (!backbone::isKeepableServerText(signedText, settings->maxConfigBytes, errors) ||
+        !backbone::validateServerRecord(backbone::splitServerString(signedText),
                                         settings->configKey, errors))
         return failWith("the game would not accept this configuration (see above)");
     std::cout << signedText << std::endl;
