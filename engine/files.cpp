@@ -141,6 +141,11 @@ std::optional<std::uintmax_t> Files::regularFileSize(const fs::path& p) {
     return size;
 }
 
+bool Files::isPlainFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() == fs::file_type::regular && !ec;
+}
+
 bool Files::copy(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     return fs::copy_file(from, to, ec) && !ec;

@@ -45,6 +45,8 @@ public:
     static bool canRead(const std::filesystem::path& p);
     // The size of p when it is a regular file; nullopt for anything else.
     static std::optional<std::uintmax_t> regularFileSize(const std::filesystem::path& p);
+    // A regular file that is not reached through a link.
+    static bool isPlainFile(const std::filesystem::path& p);
     // Copies a file; false (and `to` left alone) when it cannot.
     static bool copy(const std::filesystem::path& from, const std::filesystem::path& to);
 

@@ -106,4 +106,10 @@ void wireAds(Shell& shell) {
     c.services.systemEvent = [&c](const std::string& type) { c.modules->ads->systemEvent(type); };
 }
 
+void holdBackAdEngine(Shell& shell) {
+    shell.context.services.startAdEngine = [&shell] {
+        shell.log("ADS: The engines stay off: this run only takes pictures of the game.");
+    };
+}
+
 }  // namespace dv

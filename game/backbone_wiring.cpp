@@ -52,6 +52,9 @@ void wireBackbone(Shell& shell) {
                                              const std::string& config) {
         processServerConfigurations(shell, version, config);
     };
+    // Fixes the package folder and clears what an earlier run left half-done there,
+    // even in a run that never calls home.
+    module.initiateBackboneLibsAndConfigs(info);
 }
 
 }  // namespace dv

@@ -1,6 +1,5 @@
 #include "game/game.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "game/ads_wiring.h"
@@ -15,6 +14,7 @@
 #include "game/sharing.h"
 #include "game/shell.h"
 #include "game/touch.h"
+#include "services/backbone/server_string.h"
 
 namespace dv {
 
@@ -59,22 +59,18 @@ void applySwitchOffRules(GameContext& c) {
 }  // namespace
 
 void onServerConfigReceived(Shell& shell, const std::string& versionText, const std::string& config) {
-    std::int64_t version = 0;
-    const char* first = versionText.data();
-    const char* last = first + versionText.size();
-    const auto [end, ec] = std::from_chars(first, last, version);
-    if (versionText.empty() || ec != std::errc{} || end != last || config.empty()) {
-        shell.log("SERVER CONFIG: bad configuration data from the server, ignored");
+    const auto version = backbone::readConfigVersion(versionText);
+    if (!version || config.empty()) {
+        shell.log(std::string(backbone::kUnreadableConfigVersionLine));
         return;
     }
     GameContext& c = shell.context;
-    if (version > c.serverConfigVersion) {
-        shell.log("SERVER CONFIG: We received new configs v=" + std::to_string(version) +
+    if (*version > c.serverConfigVersion) {
+        shell.log("SERVER CONFIG: We received new configs v=" + std::to_string(*version) +
                   " (we had v= " + std::to_string(c.serverConfigVersion) + ")");
         c.processServerConfigurations(versionText, config);
     } else {
-        shell.log("SERVER CONFIG: Weird: we got v=" + std::to_string(version) +
-                  " from server but we have it already (or something newer) ... I'll ignore it.");
+        shell.log(backbone::staleConfigVersionLine(*version));
     }
 }
 

@@ -91,6 +91,23 @@ void applyCarousel(Shell& shell, const backbone::ServerRecord& r) {
                               });
 }
 
+// The kept configuration itself no longer validates (an earlier build kept one it
+// could not save whole, or the key recipe changed): holding on to its version would
+// make the game ignore that very version from the server for good, so it goes, and
+// the next call home asks for the configuration anew.
+void forgetIfKept(Shell& shell, const std::string& versionText, const std::string& config) {
+    GameContext& c = shell.context;
+    if (c.serverConfigVersion == 0 || number(versionText) != c.serverConfigVersion ||
+        config != c.serverConfigContent)
+        return;
+    shell.log("SERVER CONFIG: The kept config #" + versionText +
+              " cannot be applied again; forgetting it, so the server sends it anew.");
+    c.serverConfigVersion = 0;
+    c.serverConfigContent.clear();
+    c.modules->backboneInfo->CURRENT_SERVER_CONFIGS = "0";
+    saveGame(shell);
+}
+
 }  // namespace
 
 void processServerConfigurations(Shell& shell, const std::string& versionText,
@@ -101,6 +118,7 @@ void processServerConfigurations(Shell& shell, const std::string& versionText,
     const auto record = c.modules->backbone->parseAndValidateServerData(config, *c.modules->backboneInfo);
     if (!record) {
         shell.log("SERVER CONFIG: I could not validate the server configs. Not keeping them.");
+        forgetIfKept(shell, versionText, config);
         return;
     }
     shell.log("SERVER CONFIG: Config #" + record->at("NEW_SERVER_CONFIG") +

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "engine/settings.h"
+#include "game/ads_wiring.h"
 #include "game/service_modules.h"
 #include "support/game_harness.h"
 
@@ -93,6 +94,23 @@ TEST(GameAds, PacedRequestsFromTheInventory) {
     h.clearLog();
     g.request();
     EXPECT_TRUE(h.logged("ADS: 40 second(s) before I can display next ads."));
+}
+
+// The gallery's pictures of the inventory come long after an ad would be due; held
+// back, the engine never starts and the grid stays uncovered.
+TEST(GameAds, PictureRunsNeverShowAnAd) {
+    for (const bool heldBack : {false, true}) {
+        HarnessOptions o;
+        o.settings = adSettings();
+        if (heldBack) o.wiring = holdBackAdEngine;
+        GameHarness h(o);
+        h.launchIntoGame();
+        h.wait(120000 - h.loop().nowMs());
+        h.tap(kHeldItemX, kHeldItemY);
+        h.wait(600);
+        EXPECT_EQ(h.print().find("screen=ad:") != std::string::npos, !heldBack) << h.print();
+        EXPECT_EQ(h.logged("ADS: The engines were not started yet.. "), heldBack);
+    }
 }
 
 TEST(GameAds, HouseNewsAfterSixAdsUnlessTheFrequencyIsZero) {

@@ -1,6 +1,7 @@
 #pragma once
 // A world for the rooms with no game behind it: the engine's own pieces on a virtual
 // clock, and every operation a room asks for written down in `calls`.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -23,8 +24,9 @@ namespace dv::test {
 class NoNetwork final : public HttpClient {
 public:
     void post(const std::string&, const std::vector<std::string>&, const std::string&,
-              Done) override {}
-    void download(const std::string&, const std::filesystem::path&, Done) override {}
+              std::uint64_t, Done) override {}
+    void download(const std::string&, const std::filesystem::path&, std::uint64_t,
+                  Done) override {}
     std::size_t pending() const override { return 0; }
 };
 
