@@ -131,9 +131,8 @@ std::string escaped(const std::string& text) {
 std::string quoted(const std::string& text) { return "\"" + escaped(text) + "\""; }
 
 std::string screenName(const Shell& shell) {
-    if (shell.context.ads)
-        if (const std::string network = shell.context.ads->interstitialOnScreen(); !network.empty())
-            return "ad:" + network;
+    if (const std::string network = shell.context.services.interstitialOnScreen(); !network.empty())
+        return "ad:" + network;
     if (shell.context.services.isCarouselDisplayedOnScreen()) return "carousel";
     if (shell.context.useNews && shell.context.services.isNewsDisplayedOnScreen()) return "news";
     if (shell.introRunning) return "intro:" + std::to_string(shell.introStep);
@@ -231,7 +230,7 @@ void Game::start(Platform& platform) {
 
     // 7. A stored server configuration is validated and applied again.
     if (c.serverConfigVersion != 0) {
-        if (c.backboneInfo) c.backboneInfo->CURRENT_SERVER_CONFIGS = std::to_string(c.serverConfigVersion);
+        c.services.setCurrentServerConfigs(std::to_string(c.serverConfigVersion));
         c.processServerConfigurations(std::to_string(c.serverConfigVersion), c.serverConfigContent);
     }
 
@@ -254,8 +253,7 @@ void Game::start(Platform& platform) {
 }
 
 std::string Game::settingsProblem(const Settings& settings) const {
-    std::string error;
-    return backbone::readBackboneSettings(settings, &error) ? "" : error;
+    return backboneSettingsProblem(settings);
 }
 
 std::string Game::describeState() const {
@@ -263,7 +261,7 @@ std::string Game::describeState() const {
 }
 
 void Game::systemEvent(const std::string& type) {
-    if (shell_ && shell_->context.ads) shell_->context.ads->systemEvent(type);
+    if (shell_) shell_->context.services.systemEvent(type);
 }
 
 std::vector<FocusTarget> Game::focusTargets() const {

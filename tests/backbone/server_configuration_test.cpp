@@ -5,6 +5,7 @@
 
 #include "engine/files.h"
 #include "game/game.h"
+#include "game/service_modules.h"
 #include "services/backbone/keys.h"
 #include "services/backbone/server_string.h"
 #include "support/backbone_recipes.h"
@@ -52,7 +53,7 @@ protected:
     void launch() { h.launch(); }
     GameContext& c() { return h.shell().context; }
     void receive(const std::string& version, const std::string& config) {
-        c().backboneInfo->SERVER_UPDATE_FUNC(version, config);
+        c().modules->backboneInfo->SERVER_UPDATE_FUNC(version, config);
     }
     int downloadsOf(const std::string& id) const {
         int n = 0;
@@ -97,12 +98,12 @@ TEST_F(ServerConfiguration, ValidConfigurationIsStoredSavedAndReported) {
                          "expected thresholds!"));
     EXPECT_EQ(c().serverConfigVersion, 7);
     EXPECT_EQ(c().serverConfigContent, config);
-    EXPECT_EQ(c().backboneInfo->CURRENT_SERVER_CONFIGS, "7");
-    EXPECT_EQ(c().newsSettings.newsSecondsInBetween, 90);
+    EXPECT_EQ(c().modules->backboneInfo->CURRENT_SERVER_CONFIGS, "7");
+    EXPECT_EQ(c().modules->newsSettings.newsSecondsInBetween, 90);
     h.relaunch();
     EXPECT_EQ(c().serverConfigVersion, 7);
     EXPECT_EQ(c().serverConfigContent, config);
-    EXPECT_EQ(c().newsSettings.newsSecondsInBetween, 90);  // applied again at launch
+    EXPECT_EQ(c().modules->newsSettings.newsSecondsInBetween, 90);  // applied again at launch
 }
 
 TEST_F(ServerConfiguration, InvalidConfigurationChangesNothing) {
@@ -112,7 +113,7 @@ TEST_F(ServerConfiguration, InvalidConfigurationChangesNothing) {
     receive("8", "NEW_SERVER_CONFIG=8:NEWSLIST_SEC_DELTA=5:NEW_SERVER_CONFIG_KEY=ABCDEF");
     EXPECT_EQ(c().serverConfigVersion, 0);
     EXPECT_EQ(c().serverConfigContent, "");
-    EXPECT_NE(c().newsSettings.newsSecondsInBetween, 5);
+    EXPECT_NE(c().modules->newsSettings.newsSecondsInBetween, 5);
 }
 
 // A string the save file could not hold as it came would be applied once and then
@@ -163,9 +164,9 @@ TEST(ServerConfigurationStart, AKeptConfigurationThatNoLongerValidatesIsForgotte
     EXPECT_TRUE(h.logged("SERVER CONFIG: The kept config #5 cannot be applied again; forgetting "
                          "it, so the server sends it anew."));
     EXPECT_EQ(c.serverConfigVersion, 0);
-    EXPECT_EQ(c.backboneInfo->CURRENT_SERVER_CONFIGS, "0");
+    EXPECT_EQ(c.modules->backboneInfo->CURRENT_SERVER_CONFIGS, "0");
     const std::string config = signedConfig("NEW_SERVER_CONFIG=5:NEWSLIST_SEC_DELTA=90");
-    c.backboneInfo->SERVER_UPDATE_FUNC("5", config);
+    c.modules->backboneInfo->SERVER_UPDATE_FUNC("5", config);
     EXPECT_EQ(c.serverConfigVersion, 5);
     EXPECT_EQ(c.serverConfigContent, config);
 }
@@ -195,8 +196,8 @@ TEST_F(ServerConfiguration, PackagesOnTheDeviceAreTakenUpWithoutDownload) {
                               "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
     EXPECT_TRUE(h.logged("SERVER CONFIG: I already have the news (news7)."));
     EXPECT_TRUE(h.logged("SERVER CONFIG: I already have the caoursel (car7)."));
-    EXPECT_EQ(c().newsSettings.NEWSLIST_ID, "news7");
-    EXPECT_EQ(c().carouselSettings.CAROUSEL_ID, "car7");
+    EXPECT_EQ(c().modules->newsSettings.NEWSLIST_ID, "news7");
+    EXPECT_EQ(c().modules->carouselSettings.CAROUSEL_ID, "car7");
     h.wait(20000);
     EXPECT_EQ(downloadsOf("news7") + downloadsOf("car7"), 0);
 }
@@ -211,7 +212,7 @@ TEST_F(ServerConfiguration, MissingNewsIsFetchedAtOnceAndTheCarouselLater) {
     EXPECT_EQ(downloadsOf("car7"), 0);
     h.wait(1);
     EXPECT_EQ(downloadsOf("car7"), 1);
-    EXPECT_EQ(c().newsSettings.NEWSLIST_ID, "0");  // unchanged until the package is in
+    EXPECT_EQ(c().modules->newsSettings.NEWSLIST_ID, "0");  // unchanged until the package is in
 }
 
 TEST_F(ServerConfiguration, StoredVersionZeroIsNotReapplied) {
@@ -238,7 +239,7 @@ TEST_F(ServerConfiguration, OfflineOrWithoutAServerNothingIsSentOrDownloaded) {
         o.settings[c.key] = c.value;
         test::GameHarness quiet(o);
         quiet.launch();
-        quiet.shell().context.backboneInfo->SERVER_UPDATE_FUNC(
+        quiet.shell().context.modules->backboneInfo->SERVER_UPDATE_FUNC(
             "7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF:"
                               "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
         quiet.wait(20000);

@@ -10,6 +10,7 @@
 
 #include "engine/settings.h"
 #include "game/ads_wiring.h"
+#include "game/service_modules.h"
 #include "support/game_harness.h"
 
 namespace dv::test {
@@ -116,7 +117,7 @@ TEST(GameAds, HouseNewsAfterSixAdsUnlessTheFrequencyIsZero) {
     for (const int frequency : {6, 0}) {
         AdsGame g;
         g.h->launchIntoGame();
-        if (frequency == 0) g.h->shell().context.ads->reconfigAdsNewsFrequency(0);
+        if (frequency == 0) g.h->shell().context.modules->ads->reconfigAdsNewsFrequency(0);
         for (int ad = 0; ad < 6; ++ad) {
             g.h->wait(50000);
             g.request();
@@ -142,7 +143,7 @@ TEST(GameAds, WaterfallPathsInTheGame) {
         EXPECT_EQ(g.newsShown, 1);
         EXPECT_FALSE(g.covered());
         g.h->wait(3900);
-        EXPECT_EQ(g.h->shell().context.ads->state().networkInUse.value_or(""), "revmob");
+        EXPECT_EQ(g.h->shell().context.modules->ads->state().networkInUse.value_or(""), "revmob");
         g.h->wait(50000);
         g.request();
         EXPECT_NE(g.h->print().find("screen=ad:revmob"), std::string::npos) << g.h->print();
@@ -226,7 +227,7 @@ TEST(GameAds, MarketsChooseTheNetworks) {
         g.h->launch();
         const std::string what = c.market + " " + c.model;
         if (c.list.empty()) {
-            EXPECT_EQ(g.h->shell().context.ads, nullptr) << what;
+            EXPECT_EQ(g.h->shell().context.modules->ads, nullptr) << what;
             continue;
         }
         EXPECT_TRUE(g.h->logged("ADS: Setting Networks (initial) " + c.list)) << what;
