@@ -105,7 +105,12 @@ void KeyboardFocus::press(Key key) {
             return tapRole(Role::Hints, all);
         case Key::Speech:
             speech_.toggle();
-            if (const auto i = focusedIndex(all)) speech_.say(all[*i].caption);
+            if (speech_.on()) {
+                // One utterance: the focused control's name must not cut off the
+                // confirmation.
+                const auto i = focusedIndex(all);
+                speech_.say(spokenTogether({app_.speechOnNotice(), i ? all[*i].caption : ""}));
+            }
             return;
         case Key::FullScreen:
             shown_ = wasShown;
