@@ -91,7 +91,8 @@ std::optional<std::size_t> composeHelp(Stage& overlay, const std::vector<HoverTa
     return hovered;
 }
 
-void composeFocusRing(Stage& overlay, const Rect& rect, Point tap, const std::string& caption) {
+void composeFocusRing(Stage& overlay, const Rect& rect, Point tap, const std::string& caption,
+                      const std::string& language) {
     // Kept inside the screen so a ring round the whole screen still shows.
     const Rect r{std::max(rect.x1, 0.0f), std::max(rect.y1, 0.0f),
                  std::min(rect.x2, static_cast<float>(kScreenWidth)),
@@ -99,7 +100,7 @@ void composeFocusRing(Stage& overlay, const Rect& rect, Point tap, const std::st
     outline(overlay, r, kRingLine + 2, kRingEdge);
     outline(overlay, Rect{r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1}, kRingLine, kRing);
     if (!caption.empty()) {
-        plate(overlay, caption, "", tap.x + kOffsetX, tap.y + kOffsetY, kCaptionSize, true, tap.x,
+        plate(overlay, caption, language, tap.x + kOffsetX, tap.y + kOffsetY, kCaptionSize, true, tap.x,
               tap.y);
     }
 }

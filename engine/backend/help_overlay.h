@@ -26,7 +26,9 @@ std::optional<std::size_t> hoveredTarget(const std::vector<HoverTarget>& targets
 std::optional<std::size_t> composeHelp(Stage& overlay, const std::vector<HoverTarget>& targets,
                                        const HelpState& state);
 
-// Adds the keyboard focus ring around `rect` and its caption beside the tap point.
-void composeFocusRing(Stage& overlay, const Rect& rect, Point tap, const std::string& caption);
+// Adds the keyboard focus ring around `rect` and its caption beside the tap point,
+// set in the face of `language` (a message-table code).
+void composeFocusRing(Stage& overlay, const Rect& rect, Point tap, const std::string& caption,
+                      const std::string& language);
 
 }  // namespace dv

@@ -156,7 +156,8 @@ bool KeyboardFocus::compose(Stage& overlay) const {
     overlay.clear();
     if (!shown_) return false;  // spares asking for the screen's controls every frame
     const auto t = focused();
-    if (t) composeFocusRing(overlay, t->rect, t->tap, t->caption);
+    // Captions and alert buttons are in the language of the game's texts.
+    if (t) composeFocusRing(overlay, t->rect, t->tap, t->caption, stage_.textLanguage());
     return t.has_value();
 }
 
