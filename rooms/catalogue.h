@@ -77,6 +77,9 @@ struct ViewDef {
     std::span<const Hotspot> rows{};
     OnShow onShow = OnShow::None;
     std::span<const TextLayer> texts{};
+    // What the player must be able to see of the picture: a puzzle's marks and
+    // writing. No caption covers them.
+    std::span<const Rect> marks{};
 };
 
 // The box a wrapped label is set in: its own, cut to the screen and, on views that
