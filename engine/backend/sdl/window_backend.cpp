@@ -462,7 +462,7 @@ int runWindow(Application& app, const BackendOptions& options) {
     std::optional<script::Runner> runner;
     if (parsed) runner.emplace(parsed->commands, host, std::cout);
     Input input(session->touches());
-    sdl::DesktopHelp help(app, renderer);  // hover captions and Tab outlines
+    sdl::DesktopHelp help(app, renderer, session->stage());  // hover captions and Tab outlines
 
     WindowLoop loop({app, *session, window, renderer, help, keys, input, host,
                      runner ? &*runner : nullptr, options.onFramePresented});
