@@ -358,9 +358,10 @@ HttpResponse PublisherServer::login(const HttpRequest& r) {
         return logIn(db, password, settings_.sessionHours, now());
     });
     if (!session) {
-        throttle_.failed(r.clientAddress);
         hooks_.log("dashboard: failed login from " + r.clientAddress);
         std::this_thread::sleep_for(std::chrono::milliseconds(kFailedLoginPauseMs));
+        // The wait counts from the answer, so a client cannot sleep through it.
+        throttle_.failed(r.clientAddress);
         return adminResponse(401, loginPage(kDashboard, "Wrong password."));
     }
     throttle_.succeeded(r.clientAddress);
