@@ -162,7 +162,7 @@ TEST_F(Dashboard, OverviewDrawsEveryTableOnOnePage) {
 }
 
 TEST(DashboardBehindTls, CookieIsMarkedSecure) {
-    test::PublisherServerFixture server("", "[tls]\nbehind_proxy = true\n");
+    test::PublisherServerFixture server("", "tls.behind_proxy = true\n");
     ASSERT_EQ(server.setPassword().status, 0);
     server.start();
     httplib::Client c("127.0.0.1", server.port());

@@ -24,9 +24,10 @@ std::string publisherServerToml(const fs::path& dataDir, const std::string& data
         for (const int v : p) out += (out.empty() ? "" : ", ") + std::to_string(v);
         return "[" + out + "]";
     };
-    return "[listen]\nport = 0\nthreads = 8\n[storage]\ndata_dir = \"" + dataDir.string() + "\"\ndatabase = \"" +
-           database + "\"\nrelease_refresh_ms = 50\n[limits]\nrequests_per_minute = 0\n[dashboard]\n"
-           "password_iterations = 1000\n" + extra +
+    return "listen.port = 0\nlisten.threads = 8\nstorage.data_dir = \"" + dataDir.string() +
+           "\"\nstorage.database = \"" + database +
+           "\"\nstorage.release_refresh_ms = 50\nlimits.requests_per_minute = 0\n"
+           "dashboard.password_iterations = 1000\n" + extra +
            "\n[[game]]\nid = \"qx.dv1\"\n[[game.build]]\nversion = \"6\"\n"
            "config_key = { salt_leading = \"" + config.leading + "\", salt_trailing = \"" + config.trailing +
            "\", positions = " + positions(config.positions) + " }\n"

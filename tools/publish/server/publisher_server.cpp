@@ -104,7 +104,13 @@ PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
       pool_(settings_.databaseAddress()),
       limiter_(std::make_unique<RateLimiter>(settings_.requestsPerMinute)) {
     if (!hooks_.log) hooks_.log = [](const std::string&) {};
-    pool_.with([](Database& db) { ensureSchema(db); });
+    try {
+        pool_.with([](Database& db) { ensureSchema(db); });
+    } catch (const DatabaseError& e) {
+        // The server starts anyway: reports are answered empty until the database
+        // is reachable, and the writer keeps trying.
+        hooks_.log(std::string("database unavailable at start: ") + e.what());
+    }
     refreshReleases();
     WriterOptions writerOptions;
     writerOptions.maxBatch = settings_.groupCommitMax;
