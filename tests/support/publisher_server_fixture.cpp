@@ -24,10 +24,20 @@ std::string publisherServerToml(const fs::path& dataDir, const std::string& data
         for (const int v : p) out += (out.empty() ? "" : ", ") + std::to_string(v);
         return "[" + out + "]";
     };
-    return "listen.port = 0\nlisten.threads = 8\nstorage.data_dir = \"" + dataDir.string() +
-           "\"\nstorage.database = \"" + database +
-           "\"\nstorage.release_refresh_ms = 50\nlimits.requests_per_minute = 0\n"
-           "dashboard.password_iterations = 1000\n" + extra +
+    // Defaults for a test, each unless `extra` sets the key itself.
+    const std::vector<std::pair<std::string, std::string>> defaults = {
+        {"listen.port", "0"},
+        {"listen.threads", "8"},
+        {"storage.data_dir", "\"" + dataDir.string() + "\""},
+        {"storage.database", "\"" + database + "\""},
+        {"storage.release_refresh_ms", "50"},
+        {"limits.requests_per_minute", "0"},
+        {"dashboard.password_iterations", "1000"},
+    };
+    std::string text = extra;
+    for (const auto& [key, value] : defaults)
+        if (extra.find(key + " =") == std::string::npos) text += key + " = " + value + "\n";
+    return text +
            "\n[[game]]\nid = \"qx.dv1\"\n[[game.build]]\nversion = \"6\"\n"
            "config_key = { salt_leading = \"" + config.leading + "\", salt_trailing = \"" + config.trailing +
            "\", positions = " + positions(config.positions) + " }\n"
