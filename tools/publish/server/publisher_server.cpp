@@ -102,6 +102,7 @@ PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
     : settings_(std::move(settings)),
       hooks_(std::move(hooks)),
       pool_(settings_.databaseAddress()),
+      tablesPool_(settings_.dashboardDatabase.empty() ? settings_.databaseAddress() : settings_.dashboardDatabase),
       limiter_(std::make_unique<RateLimiter>(settings_.requestsPerMinute)) {
     if (!hooks_.log) hooks_.log = [](const std::string&) {};
     try {
@@ -326,7 +327,7 @@ HttpResponse PublisherServer::dashboard(const HttpRequest& r) {
 
     if (sub.empty() || sub == "/") {
         std::vector<Table> tables;
-        pool_.with([&](Database& db) {
+        tablesPool_.with([&](Database& db) {
             for (const std::string& name : tableNames()) tables.push_back(*loadTable(db, name, context.game));
         });
         return adminResponse(200, overviewPage(context, tables));
@@ -337,7 +338,7 @@ HttpResponse PublisherServer::dashboard(const HttpRequest& r) {
         std::string name = sub.substr(std::string(kind).size());
         if (csv && !name.ends_with(".csv")) break;
         if (csv) name.resize(name.size() - 4);
-        const auto table = pool_.with([&](Database& db) { return loadTable(db, name, context.game); });
+        const auto table = tablesPool_.with([&](Database& db) { return loadTable(db, name, context.game); });
         if (!table) break;
         if (!csv) return adminResponse(200, tablePage(context, *table));
         HttpResponse file = adminResponse(200, toCsv(*table), "text/csv; charset=utf-8");

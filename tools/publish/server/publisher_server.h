@@ -62,6 +62,7 @@ private:
     ServerSettings settings_;
     ServerHooks hooks_;
     DatabasePool pool_;
+    DatabasePool tablesPool_;  // the dashboard's queries: a read replica when one is set
     std::unique_ptr<ReportWriter> writer_;
     ReleaseCache releases_;
     std::mutex refreshMutex_;

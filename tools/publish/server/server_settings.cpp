@@ -147,6 +147,9 @@ std::optional<ServerSettings> parseServerSettings(std::string_view toml, const f
     out.dataDir = under(folder, s->get("storage.data_dir", "publisher-data"));
     out.database = s->get("storage.database", "");
     if (!out.database.empty() && !isPostgresAddress(out.database)) out.database = under(folder, out.database).string();
+    out.dashboardDatabase = s->get("storage.dashboard_database", "");
+    if (!out.dashboardDatabase.empty() && !isPostgresAddress(out.dashboardDatabase))
+        out.dashboardDatabase = under(folder, out.dashboardDatabase).string();
     out.tlsCertificate = under(folder, s->get("tls.certificate", ""));
     out.tlsPrivateKey = under(folder, s->get("tls.private_key", ""));
     out.allowedOrigins = readList(*s, "browser.allowed_origins");

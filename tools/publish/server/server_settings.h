@@ -32,6 +32,7 @@ struct ServerSettings {
 
     std::filesystem::path dataDir;  // relative paths are taken from the settings file's folder
     std::string database;           // "" → SQLite file in the data folder
+    std::string dashboardDatabase;  // a read replica for the dashboard's tables; "" → database
     int retentionDays = 0;
     std::size_t groupCommitMax = 1000;
     int releaseRefreshMs = 2000;
