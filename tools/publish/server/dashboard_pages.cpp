@@ -22,7 +22,7 @@ h2 a{color:inherit}
 table{border-collapse:collapse;width:100%;font-size:.95rem}
 th,td{text-align:left;padding:.3rem .4rem;border-bottom:1px solid #e4e0d8;overflow-wrap:anywhere}
 td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}
-svg{width:100%;height:auto;display:block;margin:.3rem 0 .6rem}
+svg{width:100%;max-width:30rem;height:auto;display:block;margin:.3rem 0 .6rem}
 .empty{color:#68707c;font-style:italic}
 .links{font-size:.9rem}
 .games a{margin-right:.6rem}
@@ -77,7 +77,7 @@ std::string barChart(const Table& t, std::size_t rows) {
     const std::size_t n = std::min(rows, t.rows.size());
     long long most = 1;
     for (std::size_t i = 0; i < n; ++i) most = std::max(most, count(t.rows[i]));
-    const int rowHeight = 26, width = 600, labelWidth = 200, barSpace = width - labelWidth - 70;
+    const int rowHeight = 24, width = 360, labelWidth = 130, barSpace = width - labelWidth - 50;
     std::string svg = "<svg viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(rowHeight * n + 4) +
                       "\" role=\"img\" aria-label=\"" + htmlEscape(t.title) + "\">";
     for (std::size_t i = 0; i < n; ++i) {
@@ -85,13 +85,13 @@ std::string barChart(const Table& t, std::size_t rows) {
         const int y = static_cast<int>(i) * rowHeight + 2;
         const int w = static_cast<int>(barSpace * v / most);
         svg += "<text x=\"" + std::to_string(labelWidth - 8) + "\" y=\"" + std::to_string(y + 17) +
-               "\" text-anchor=\"end\" font-size=\"14\" fill=\"#1d2430\">" +
-               htmlEscape(shortened(label(t.rows[i]), 26)) + "</text>";
+               "\" text-anchor=\"end\" font-size=\"13\" fill=\"#1d2430\">" +
+               htmlEscape(shortened(label(t.rows[i]), 16)) + "</text>";
         svg += "<rect x=\"" + std::to_string(labelWidth) + "\" y=\"" + std::to_string(y + 3) + "\" width=\"" +
                std::to_string(std::max(w, 1)) + "\" height=\"" + std::to_string(rowHeight - 8) +
                "\" rx=\"3\" fill=\"#3b7dd8\"/>";
         svg += "<text x=\"" + std::to_string(labelWidth + std::max(w, 1) + 6) + "\" y=\"" + std::to_string(y + 17) +
-               "\" font-size=\"14\" fill=\"#1d2430\">" + std::to_string(v) + "</text>";
+               "\" font-size=\"13\" fill=\"#1d2430\">" + std::to_string(v) + "</text>";
     }
     return svg + "</svg>";
 }
@@ -102,24 +102,24 @@ std::string columnChart(const Table& t) {
     const std::size_t first = t.rows.size() - n;
     long long most = 1;
     for (std::size_t i = first; i < t.rows.size(); ++i) most = std::max(most, count(t.rows[i]));
-    const int width = 600, base = 170;
+    const int width = 360, base = 140;
     const double slot = static_cast<double>(width - 20) / static_cast<double>(n);
-    std::string svg = "<svg viewBox=\"0 0 600 200\" role=\"img\" aria-label=\"" + htmlEscape(t.title) + "\">";
+    std::string svg = "<svg viewBox=\"0 0 360 165\" role=\"img\" aria-label=\"" + htmlEscape(t.title) + "\">";
     svg += "<line x1=\"10\" y1=\"" + std::to_string(base) + "\" x2=\"" + std::to_string(width - 10) + "\" y2=\"" +
            std::to_string(base) + "\" stroke=\"#99a\"/>";
     for (std::size_t i = 0; i < n; ++i) {
         const auto& row = t.rows[first + i];
         const long long v = count(row);
-        const int h = static_cast<int>(140 * v / most);
+        const int h = static_cast<int>(115 * v / most);
         const int x = 10 + static_cast<int>(slot * static_cast<double>(i) + slot * 0.15);
         const int w = std::max(2, static_cast<int>(slot * 0.7));
         svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(base - h) + "\" width=\"" +
                std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" fill=\"#3b7dd8\"><title>" +
                htmlEscape(label(row)) + ": " + std::to_string(v) + "</title></rect>";
         svg += "<text x=\"" + std::to_string(x + w / 2) + "\" y=\"" + std::to_string(base - h - 4) +
-               "\" text-anchor=\"middle\" font-size=\"12\" fill=\"#1d2430\">" + std::to_string(v) + "</text>";
+               "\" text-anchor=\"middle\" font-size=\"11\" fill=\"#1d2430\">" + std::to_string(v) + "</text>";
         if (i == 0 || i + 1 == n)
-            svg += "<text x=\"" + std::to_string(x + w / 2) + "\" y=\"190\" text-anchor=\"middle\" font-size=\"12\" "
+            svg += "<text x=\"" + std::to_string(x + w / 2) + "\" y=\"158\" text-anchor=\"middle\" font-size=\"11\" "
                    "fill=\"#505866\">" + htmlEscape(label(row).size() > 5 ? label(row).substr(5) : label(row)) + "</text>";
     }
     return svg + "</svg>";

@@ -43,7 +43,7 @@ HttpResponse adminResponse(int status, std::string body, const std::string& type
         .with("Cache-Control", "no-store")
         .with("X-Content-Type-Options", "nosniff")
         .with("X-Frame-Options", "DENY")
-        .with("Referrer-Policy", "no-referrer")
+        .with("Referrer-Policy", "same-origin")  // "no-referrer" would make browsers send "Origin: null" on our own posts
         .with("Content-Security-Policy",
               "default-src 'none'; style-src 'unsafe-inline'; img-src 'self' data:; form-action 'self'; "
               "frame-ancestors 'none'; base-uri 'none'");
@@ -355,7 +355,7 @@ HttpResponse PublisherServer::login(const HttpRequest& r) {
         return adminResponse(403, "cross-site request refused\n", "text/plain; charset=utf-8");
     if (const long long wait = throttle_.waitFor(r.clientAddress); wait > 0) {
         HttpResponse slow = adminResponse(
-            429, loginPage(kDashboard, "Too many failed logins. Try again in " + std::to_string(wait) + " s."));
+            429, loginPage(kDashboard, "Too many failed logins. Try again in " + std::to_string(wait) + "\u00a0s."));
         slow.with("Retry-After", std::to_string(wait));
         return slow;
     }
