@@ -24,6 +24,7 @@ int runRollback(const std::vector<std::string>& args);
 int runPackage(const std::vector<std::string>& args);
 int runList(const std::vector<std::string>& args);
 int runPasswd(const std::vector<std::string>& args);
+int runPackHostile(const std::vector<std::string>& args);
 
 enum class Recipe { Config, Data };
 

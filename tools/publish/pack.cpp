@@ -25,7 +25,7 @@ int runPack(const std::vector<std::string>& args) {
     const auto settings = loadPublisherSettings(settingsFile, Recipe::Data);
     if (!settings) return 1;
     std::string why;
-    const auto package = buildPackage(dir, out, settings->maxPackageBytes, &why);
+    const auto package = buildPackage(dir, out, *settings, &why);
     if (!package) return failWith(why);
     const std::string key = backbone::generateDataKey(package->bytes, settings->dataKey, Logger{});
     std::cout << "id " << package->id << "\nkey " << key << std::endl;

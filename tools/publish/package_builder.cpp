@@ -46,12 +46,13 @@ std::vector<ZipEntry> packageEntries(const fs::path& dir, const std::string& id,
 
 // Unpacks the archive once as the game will, with the game's limits, into a
 // throw-away folder; the extractor's reason when it refuses, else "".
-std::string unpackRefusal(const fs::path& archive, std::uint64_t maxUnpackedBytes) {
+std::string unpackRefusal(const fs::path& archive, const backbone::BackboneSettings& settings) {
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "dustvale-pack-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return "no temporary folder to try it in";
     ZipLimits limits;
-    limits.maxTotalBytes = maxUnpackedBytes;
+    limits.maxTotalBytes = settings.maxUnpackedBytes();
+    limits.maxEntries = settings.maxPackageFiles + 1;  // the package's folder too
     const ZipResult result = extractZipNow(archive, fs::path(pattern) / "unpacked", limits);
     fs::remove_all(pattern, ec);
     return result.ok ? "" : result.error;
@@ -60,7 +61,7 @@ std::string unpackRefusal(const fs::path& archive, std::uint64_t maxUnpackedByte
 }  // namespace
 
 std::optional<BuiltPackage> buildPackage(const fs::path& dir, const fs::path& out,
-                                         std::uint64_t maxPackageBytes, std::string* why) {
+                                         const backbone::BackboneSettings& settings, std::string* why) {
     const fs::path normal = dir.lexically_normal();
     const std::string id = normal.filename().empty() ? normal.parent_path().filename().string()
                                                      : normal.filename().string();
@@ -68,12 +69,17 @@ std::optional<BuiltPackage> buildPackage(const fs::path& dir, const fs::path& ou
         *why = "the folder name \"" + id + "\" is not a package id (letters and digits)";
         return std::nullopt;
     }
-    if (const auto problem = backbone::packageProblem(dir)) {
+    if (const auto problem = backbone::packageProblem(dir, {settings.maxPackageEntries, settings.maxIndexBytes})) {
         *why = *problem;
         return std::nullopt;
     }
     const auto entries = packageEntries(dir, id, why);
     if (!why->empty()) return std::nullopt;
+    // The archive usually goes into the folder the server serves; make it on the way.
+    if (!out.parent_path().empty() && !Files::ensureDir(out.parent_path())) {
+        *why = "cannot create the folder " + out.parent_path().string();
+        return std::nullopt;
+    }
     if (!writeZip(out, entries, why)) {
         *why = "cannot write " + out.string() + ": " + *why;
         return std::nullopt;
@@ -83,13 +89,13 @@ std::optional<BuiltPackage> buildPackage(const fs::path& dir, const fs::path& ou
         *why = "cannot read back " + out.string();
         return std::nullopt;
     }
-    if (bytes->size() > maxPackageBytes) {
+    if (bytes->size() > settings.maxPackageBytes) {
         Files::remove(out);
-        *why = "the archive is larger than server.max_package_bytes (" + std::to_string(maxPackageBytes) +
+        *why = "the archive is larger than server.max_package_bytes (" + std::to_string(settings.maxPackageBytes) +
                " bytes)";
         return std::nullopt;
     }
-    if (const std::string refusal = unpackRefusal(out, maxPackageBytes * 4); !refusal.empty()) {
+    if (const std::string refusal = unpackRefusal(out, settings); !refusal.empty()) {
         Files::remove(out);
         *why = "the game would not unpack the archive: " + refusal;
         return std::nullopt;

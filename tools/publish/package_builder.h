@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "services/backbone/backbone_settings.h"
+
 namespace dv::publish {
 
 struct BuiltPackage {
@@ -14,9 +16,10 @@ struct BuiltPackage {
     std::string bytes;
 };
 
-// Writes the archive to `out`; nullopt with the reason in *why (and no file left).
+// Writes the archive to `out`, within the limits the game takes packages with (its
+// size, entries, index and files caps); nullopt with the reason in *why (and no file left).
 std::optional<BuiltPackage> buildPackage(const std::filesystem::path& dir,
                                          const std::filesystem::path& out,
-                                         std::uint64_t maxPackageBytes, std::string* why);
+                                         const backbone::BackboneSettings& limits, std::string* why);
 
 }  // namespace dv::publish
