@@ -130,6 +130,7 @@ TEST_P(ReportStorage, ReportsOlderThanTheRetentionTimeArePurged) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_EQ(devices, (std::vector<std::string>{"new", "later"}));
+    s->stop();  // before the clock it reads goes away
 }
 
 TEST_P(ReportStorage, UnreachableDatabaseAnswersEmptyAndStoresAgainOnceItIsBack) {
@@ -173,7 +174,7 @@ TEST_P(ReportStorage, UnreachableDatabaseAnswersEmptyAndStoresAgainOnceItIsBack)
     }
     EXPECT_GE(stored, 1u);
     for (const auto& r : s.reports()) EXPECT_NE(r.at("device"), "lost");
-    const std::lock_guard<std::mutex> lock(logMutex);
+    s.stop();  // before the log it writes to goes away
     EXPECT_NE(log.find("database reachable again"), std::string::npos) << log;
 }
 

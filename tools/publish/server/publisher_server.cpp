@@ -64,14 +64,13 @@ std::string formValue(const std::string& body, const std::string& name) {
 
 // A browser says where a post comes from; one from another site is refused. Tools
 // that send neither header (curl, the tests) are taken at their word.
-bool sameSitePost(const HttpRequest& r, bool tls) {
+bool sameSitePost(const HttpRequest& r) {
     const std::string site = r.header("sec-fetch-site");
     if (!site.empty() && site != "same-origin" && site != "none") return false;
     const std::string origin = r.header("origin");
     if (origin.empty()) return true;
     const std::string host = r.header("host");
-    return origin == "http://" + host || (tls && origin == "https://" + host) ||
-           origin == "https://" + host;
+    return origin == "http://" + host || origin == "https://" + host;
 }
 
 }  // namespace
@@ -351,7 +350,7 @@ HttpResponse PublisherServer::dashboard(const HttpRequest& r) {
 HttpResponse PublisherServer::login(const HttpRequest& r) {
     if (r.method == "GET") return adminResponse(200, loginPage(kDashboard, ""));
     if (r.method != "POST") return adminResponse(405, "", "text/plain; charset=utf-8");
-    if (!sameSitePost(r, settings_.tls() || settings_.behindTlsProxy))
+    if (!sameSitePost(r))
         return adminResponse(403, "cross-site request refused\n", "text/plain; charset=utf-8");
     if (const long long wait = throttle_.waitFor(r.clientAddress); wait > 0) {
         HttpResponse slow = adminResponse(
@@ -382,7 +381,7 @@ HttpResponse PublisherServer::login(const HttpRequest& r) {
 
 HttpResponse PublisherServer::logout(const HttpRequest& r, const std::string& csrf) {
     if (r.method != "POST") return adminResponse(405, "", "text/plain; charset=utf-8");
-    if (!sameSitePost(r, settings_.tls()) || !sameSecret(formValue(r.body, "csrf"), csrf))
+    if (!sameSitePost(r) || !sameSecret(formValue(r.body, "csrf"), csrf))
         return adminResponse(403, "cross-site request refused\n", "text/plain; charset=utf-8");
     pool_.with([&](Database& db) { logOut(db, r.cookies.at(kCookie)); });
     HttpResponse done = redirect(std::string(kDashboard) + "/login");

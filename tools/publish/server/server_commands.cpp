@@ -218,12 +218,15 @@ int runPackage(const std::vector<std::string>& args) {
     const auto settings = settingsFrom(file);
     if (!settings) return 1;
 
-    std::uint64_t cap = settings->games.front().maxPackageBytes;
-    for (const Game& g : settings->games) cap = std::min(cap, g.maxPackageBytes);
+    // A package is served to every game: it must fit the smallest cap among them; the
+    // other limits are the game's own.
+    backbone::BackboneSettings limits;
+    limits.maxPackageBytes = settings->games.front().maxPackageBytes;
+    for (const Game& g : settings->games) limits.maxPackageBytes = std::min(limits.maxPackageBytes, g.maxPackageBytes);
     std::error_code ec;
     const fs::path scratch = fs::temp_directory_path(ec) / ("dustvale-package-" + randomToken(8) + ".zip");
     std::string why;
-    const auto package = buildPackage(dir, scratch, cap, &why);
+    const auto package = buildPackage(dir, scratch, limits, &why);
     Files::remove(scratch);
     if (!package) return failWith(why);
     return withDatabase(*settings, [&](Database& db) {
