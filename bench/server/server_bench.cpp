@@ -128,6 +128,7 @@ void BM_Reports(benchmark::State& state) {
     httplib::Client client("127.0.0.1", server.port());
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);  // as curl does: no wait for the ack of the headers
+    const long long commitsBefore = server.writer().commits(), storedBefore = server.writer().storedReports();
     std::vector<double> times;
     long long i = 0;
     for (auto _ : state) {
@@ -140,6 +141,11 @@ void BM_Reports(benchmark::State& state) {
     mine.add(times);
     state.SetItemsProcessed(state.iterations());
     state.counters["p99_us"] = benchmark::Counter(mine.p99(), benchmark::Counter::kAvgThreads);
+    const long long commits = server.writer().commits() - commitsBefore;
+    if (store && commits > 0)
+        state.counters["reports_per_commit"] = benchmark::Counter(
+            static_cast<double>(server.writer().storedReports() - storedBefore) / static_cast<double>(commits),
+            benchmark::Counter::kAvgThreads);
 }
 BENCHMARK(BM_Reports)->ArgName("store")->Arg(1)->Arg(0)->Threads(16)->UseRealTime()->MinTime(3);
 

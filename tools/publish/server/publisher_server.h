@@ -36,6 +36,7 @@ public:
 
     int port() const { return front_->port(); }
     std::string baseUrl() const;
+    const ReportWriter& writer() const { return *writer_; }
     // Finishes the requests under way and every queued report, then stops.
     void stop();
 

@@ -137,6 +137,8 @@ void ReportWriter::commit(std::deque<Pending*>& batch,
             db_->run(kCountRejection, {text(key.first), text(key.second), integer(count)});
         db_->run("COMMIT");
         for (Pending* p : batch) p->stored = true;
+        ++commits_;
+        stored_ += static_cast<long long>(batch.size());
     } catch (const DatabaseError& e) {
         try {
             if (db_ && db_->healthy()) db_->run("ROLLBACK");

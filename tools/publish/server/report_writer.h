@@ -42,6 +42,9 @@ public:
     // Counts a refused report under its reason; written with the next commit.
     void countRejection(const std::string& reason);
     bool databaseAvailable() const { return available_; }
+    // Transactions committed and reports they held, since the start.
+    long long commits() const { return commits_; }
+    long long storedReports() const { return stored_; }
     // Commits what is queued, then ends the writer; store() refuses from then on.
     void stop();
 
@@ -62,6 +65,7 @@ private:
     WriterOptions options_;
     std::unique_ptr<Database> db_;
     std::atomic<bool> available_{true};
+    std::atomic<long long> commits_{0}, stored_{0};
     std::mutex mutex_;
     std::condition_variable wake_, committed_;
     std::deque<Pending*> queue_;
