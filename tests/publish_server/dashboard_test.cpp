@@ -173,3 +173,32 @@ TEST(DashboardBehindTls, CookieIsMarkedSecure) {
 
 }  // namespace
 }  // namespace dv
+
+namespace dv {
+namespace {
+
+TEST(DashboardOverTls, ServesHttpsWithTheGivenCertificateAndSecureCookies) {
+    test::TempDir keys;
+    const auto made = test::runCommand({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-subj",
+                                        "/CN=127.0.0.1", "-days", "1", "-keyout", (keys / "key.pem").string(),
+                                        "-out", (keys / "cert.pem").string()});
+    if (made.status != 0) GTEST_SKIP() << "no openssl to make a certificate: " << made.err;
+    test::PublisherServerFixture server("", "tls.certificate = \"" + (keys / "cert.pem").string() +
+                                                "\"\ntls.private_key = \"" + (keys / "key.pem").string() + "\"\n");
+    ASSERT_EQ(server.setPassword().status, 0);
+    server.start();
+    EXPECT_TRUE(server.baseUrl().starts_with("https://127.0.0.1:")) << server.baseUrl();
+    httplib::SSLClient client("127.0.0.1", server.port());
+    client.enable_server_certificate_verification(false);  // made a moment ago, for this test
+    const auto r = client.Post("/dashboard/login", "password=open+sesame+42", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, 303);
+    EXPECT_NE(r->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+    httplib::Client plain("127.0.0.1", server.port());
+    plain.set_read_timeout(3, 0);
+    const auto refused = plain.Get("/dashboard/login");
+    EXPECT_TRUE(!refused || refused->status != 200) << "plain http on the TLS port";
+}
+
+}  // namespace
+}  // namespace dv
