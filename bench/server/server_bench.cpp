@@ -35,7 +35,7 @@ using namespace dv::publish::server;
 constexpr std::size_t kPackageBytes = 150 * 1024;  // about the sample news package
 constexpr const char* kSettings = R"(
 listen.port = 0
-listen.threads = 64
+listen.threads = 256
 limits.requests_per_minute = 0
 limits.max_idle_connections = 4096
 [[game]]
@@ -69,18 +69,21 @@ std::string packageBytes() {
     return bytes;
 }
 
+enum Mode { kUnstored = 0, kSyncEachCommit = 1, kSyncNormal = 2 };
+
 // One server per mode for the whole run.
-PublisherServer& serverFor(bool store) {
+PublisherServer& serverFor(int mode) {
     static std::mutex mutex;
-    static std::map<bool, std::unique_ptr<PublisherServer>> servers;
+    static std::map<int, std::unique_ptr<PublisherServer>> servers;
     const std::lock_guard<std::mutex> lock(mutex);
-    auto& slot = servers[store];
+    auto& slot = servers[mode];
     if (!slot) {
-        const fs::path data = scratch() / (store ? "stored" : "unstored");
+        const fs::path data = scratch() / ("mode" + std::to_string(mode));
         fs::create_directories(data);
         std::string why;
         auto settings = parseServerSettings(kSettings, data, &why);
         settings->dataDir = data;
+        settings->sqliteSyncEachCommit = mode != kSyncNormal;
         {
             const auto db = openDatabase(settings->databaseAddress());
             ensureSchema(*db);
@@ -88,7 +91,7 @@ PublisherServer& serverFor(bool store) {
             addPackage(*db, "bench1", packageBytes(), now(), &added, &why);
         }
         ServerHooks hooks;
-        hooks.storeReports = store;
+        hooks.storeReports = mode != kUnstored;
         slot = std::make_unique<PublisherServer>(*settings, hooks);
     }
     return *slot;
@@ -117,10 +120,11 @@ struct Latencies {
 };
 
 void BM_Reports(benchmark::State& state) {
-    const bool store = state.range(0) != 0;
-    PublisherServer& server = serverFor(store);
-    static Latencies latencies[2];
-    Latencies& mine = latencies[store];
+    const int mode = static_cast<int>(state.range(0));
+    const bool store = mode != kUnstored;
+    PublisherServer& server = serverFor(mode);
+    static Latencies latencies[3];
+    Latencies& mine = latencies[mode];
     if (state.thread_index() == 0) {
         const std::lock_guard<std::mutex> lock(mine.mutex);
         mine.micros.clear();
@@ -147,7 +151,8 @@ void BM_Reports(benchmark::State& state) {
             static_cast<double>(server.writer().storedReports() - storedBefore) / static_cast<double>(commits),
             benchmark::Counter::kAvgThreads);
 }
-BENCHMARK(BM_Reports)->ArgName("store")->Arg(1)->Arg(0)->Threads(16)->UseRealTime()->MinTime(3);
+// store: 1 every commit on the disk (the default), 2 "normal" SQLite commits, 0 none.
+BENCHMARK(BM_Reports)->ArgName("store")->Arg(1)->Arg(2)->Arg(0)->Threads(16)->Threads(128)->UseRealTime()->MinTime(3);
 
 // nginx serving the same file from a folder of this run, on a loopback port.
 struct Nginx {
@@ -199,7 +204,7 @@ void download(benchmark::State& state, int port) {
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(kPackageBytes));
 }
 
-void BM_PackageDownloads_Server(benchmark::State& state) { download(state, serverFor(true).port()); }
+void BM_PackageDownloads_Server(benchmark::State& state) { download(state, serverFor(kSyncEachCommit).port()); }
 BENCHMARK(BM_PackageDownloads_Server)->Threads(16)->UseRealTime()->MinTime(3);
 
 void BM_PackageDownloads_Nginx(benchmark::State& state) {

@@ -13,8 +13,8 @@ bool isPostgresAddress(const std::string& address) {
     return address.starts_with("postgresql://") || address.starts_with("postgres://");
 }
 
-std::unique_ptr<Database> openDatabase(const std::string& address) {
-    return isPostgresAddress(address) ? openPostgres(address) : openSqlite(address);
+std::unique_ptr<Database> openDatabase(const std::string& address, bool syncEachCommit) {
+    return isPostgresAddress(address) ? openPostgres(address) : openSqlite(address, syncEachCommit);
 }
 
 long long scalar(Database& db, const std::string& sql, const std::vector<Param>& params,
@@ -41,7 +41,7 @@ std::unique_ptr<Database> DatabasePool::take() {
             return db;
         }
     }
-    return openDatabase(address_);
+    return openDatabase(address_, syncEachCommit_);
 }
 
 void DatabasePool::give(std::unique_ptr<Database> db) {

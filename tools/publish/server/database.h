@@ -45,7 +45,10 @@ public:
 // "postgresql://..." (or "postgres://...") opens PostgreSQL; anything else is the
 // path of an SQLite file, created when missing and kept in WAL mode. Throws
 // DatabaseError when it cannot be opened.
-std::unique_ptr<Database> openDatabase(const std::string& address);
+// `syncEachCommit` (SQLite only): every commit reaches the disk before it returns
+// (synchronous=FULL); without it a commit survives the process being killed but not
+// the machine losing power (synchronous=NORMAL).
+std::unique_ptr<Database> openDatabase(const std::string& address, bool syncEachCommit = true);
 bool isPostgresAddress(const std::string& address);
 
 // The first column of the first row as a number, or fallback when there is none.
@@ -60,7 +63,8 @@ namespace dv::publish::server {
 // gives it back; a connection that failed is dropped and replaced on demand.
 class DatabasePool {
 public:
-    explicit DatabasePool(std::string address) : address_(std::move(address)) {}
+    explicit DatabasePool(std::string address, bool syncEachCommit = true)
+        : address_(std::move(address)), syncEachCommit_(syncEachCommit) {}
     template <class F>
     auto with(F&& use) {
         std::unique_ptr<Database> db = take();
@@ -85,6 +89,7 @@ private:
     void give(std::unique_ptr<Database> db);
 
     std::string address_;
+    bool syncEachCommit_;
     std::mutex mutex_;
     std::vector<std::unique_ptr<Database>> idle_;
 };

@@ -100,7 +100,7 @@ private:
 PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
     : settings_(std::move(settings)),
       hooks_(std::move(hooks)),
-      pool_(settings_.databaseAddress()),
+      pool_(settings_.databaseAddress(), settings_.sqliteSyncEachCommit),
       tablesPool_(settings_.dashboardDatabase.empty() ? settings_.databaseAddress() : settings_.dashboardDatabase),
       limiter_(std::make_unique<RateLimiter>(settings_.requestsPerMinute)) {
     if (!hooks_.log) hooks_.log = [](const std::string&) {};
@@ -118,7 +118,9 @@ PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
     writerOptions.storeReports = hooks_.storeReports;
     writerOptions.clock = hooks_.clock;
     const std::string address = settings_.databaseAddress();
-    writer_ = std::make_unique<ReportWriter>([address] { return openDatabase(address); }, hooks_.log, writerOptions);
+    const bool sync = settings_.sqliteSyncEachCommit;
+    writer_ = std::make_unique<ReportWriter>([address, sync] { return openDatabase(address, sync); }, hooks_.log,
+                                             writerOptions);
 
     HttpOptions http;
     http.address = settings_.address;

@@ -148,6 +148,12 @@ std::optional<ServerSettings> parseServerSettings(std::string_view toml, const f
     out.database = s->get("storage.database", "");
     if (!out.database.empty() && !isPostgresAddress(out.database)) out.database = under(folder, out.database).string();
     out.dashboardDatabase = s->get("storage.dashboard_database", "");
+    const std::string sync = s->get("storage.sqlite_synchronous", "full");
+    if (sync != "full" && sync != "normal") {
+        fail(error, "settings: storage.sqlite_synchronous must be \"full\" or \"normal\"");
+        return std::nullopt;
+    }
+    out.sqliteSyncEachCommit = sync == "full";
     if (!out.dashboardDatabase.empty() && !isPostgresAddress(out.dashboardDatabase))
         out.dashboardDatabase = under(folder, out.dashboardDatabase).string();
     out.tlsCertificate = under(folder, s->get("tls.certificate", ""));

@@ -34,6 +34,7 @@ struct ServerSettings {
     std::string database;           // "" → SQLite file in the data folder
     std::string dashboardDatabase;  // a read replica for the dashboard's tables; "" → database
     int retentionDays = 0;
+    bool sqliteSyncEachCommit = true;  // storage.sqlite_synchronous: "full" or "normal"
     std::size_t groupCommitMax = 1000;
     int releaseRefreshMs = 2000;
 

@@ -20,7 +20,7 @@ std::string withSqlitePlaceholders(const std::string& sql) {
 
 class SqliteDatabase final : public Database {
 public:
-    explicit SqliteDatabase(const std::string& path) {
+    SqliteDatabase(const std::string& path, bool syncEachCommit) {
         if (sqlite3_open_v2(path.c_str(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
@@ -29,10 +29,10 @@ public:
             throw DatabaseError("cannot open " + path + ": " + why);
         }
         sqlite3_busy_timeout(db_, 10000);
-        // WAL lets the dashboard read while reports are written; FULL makes every
-        // commit durable before its reports are answered.
+        // WAL lets the dashboard read while reports are written; FULL puts every
+        // commit on the disk before its reports are answered.
         query("PRAGMA journal_mode=WAL", {});
-        query("PRAGMA synchronous=FULL", {});
+        query(syncEachCommit ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL", {});
         query("PRAGMA foreign_keys=ON", {});
     }
     ~SqliteDatabase() override {
@@ -109,8 +109,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Database> openSqlite(const std::string& path) {
-    return std::make_unique<SqliteDatabase>(path);
+std::unique_ptr<Database> openSqlite(const std::string& path, bool syncEachCommit) {
+    return std::make_unique<SqliteDatabase>(path, syncEachCommit);
 }
 
 }  // namespace dv::publish::server
