@@ -77,6 +77,16 @@ protected:
                     }
                 });
         }
+        // Waits (a few seconds at most) until `count` reports were answered.
+        void awaitAnswers(std::size_t count) {
+            for (int i = 0; i < 500; ++i) {
+                {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    if (answered.size() >= count) return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
         void join() {
             for (auto& t : threads) t.join();
         }
@@ -121,7 +131,7 @@ TEST_P(ServerProcesses, KillNineUnderLoadLosesNoAnsweredReport) {
     ASSERT_TRUE(server.waitUntilListening()) << server.log();
     Load load;
     load.start(port, 6, 5000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    load.awaitAnswers(200);
     server.kill(SIGKILL);
     server.wait();
     load.stop = true;
@@ -137,7 +147,7 @@ TEST_P(ServerProcesses, SigtermFinishesTheRequestsUnderWayAndExitsCleanly) {
     ASSERT_TRUE(server.waitUntilListening()) << server.log();
     Load load;
     load.start(port, 6, 5000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    load.awaitAnswers(200);
     server.kill(SIGTERM);
     EXPECT_EQ(server.wait(), 0) << server.log();
     load.stop = true;
