@@ -108,7 +108,9 @@ TEST_F(Endpoints, ImplausibleReportsAreCountedNeverStoredAndAnsweredEmpty) {
         EXPECT_EQ(r->body, "") << c.reason;
         ++expected[c.reason];
     }
-    // The same report as sent, to show the cases differ from it in their fault alone.
+    // The same report as sent, to show the cases differ from it in their fault alone;
+    // the release made after the server started reaches it within its refresh time.
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
     EXPECT_TRUE(post(good)->body.starts_with("NEW_SERVER_CONFIG=1:"));
     EXPECT_EQ(server.reports().size(), 1u);
     for (int i = 0; i < 100 && rejections() != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));

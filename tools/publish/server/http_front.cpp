@@ -207,7 +207,13 @@ int HttpFront::onRequest(MHD_Connection* connection, const char* url, const char
     }
     if (exchange->response) return send(connection, *exchange->response) == MHD_YES;
     if (exchange->tooLarge) return send(connection, plain(413, "request body too large\n")) == MHD_YES;
-    if (quick_(exchange->request)) return send(connection, route_(exchange->request)) == MHD_YES;
+    if (quick_(exchange->request)) {
+        try {
+            return send(connection, route_(exchange->request)) == MHD_YES;
+        } catch (const std::exception&) {
+            return send(connection, plain(500, "internal error\n")) == MHD_YES;
+        }
+    }
     if (!dispatch(exchange)) return send(connection, plain(503, "busy\n")) == MHD_YES;
     return 1;
 }

@@ -42,13 +42,15 @@ long long ReportWriter::now() const {
 
 bool ReportWriter::store(const Report& report) {
     if (!options_.storeReports) return true;
-    Pending pending{report};
+    const auto pending = std::make_shared<Pending>(Pending{report});
     std::unique_lock<std::mutex> lock(mutex_);
     if (stopping_ || !available_) return false;
-    queue_.push_back(&pending);
+    queue_.push_back(pending);
     wake_.notify_one();
-    committed_.wait(lock, [&] { return pending.done; });
-    return pending.stored;
+    // A database that hangs must not hold every worker: the game gets its empty
+    // answer and plays on.
+    committed_.wait_for(lock, std::chrono::milliseconds(options_.longestWaitMs), [&] { return pending->done; });
+    return pending->done && pending->stored;
 }
 
 void ReportWriter::countRejection(const std::string& reason) {
@@ -99,7 +101,7 @@ void ReportWriter::loop() {
             connect();
             lock.lock();
         }
-        std::deque<Pending*> batch;
+        Batch batch;
         while (!queue_.empty() && batch.size() < options_.maxBatch) {
             batch.push_back(queue_.front());
             queue_.pop_front();
@@ -111,17 +113,17 @@ void ReportWriter::loop() {
         if (!batch.empty() || !rejections.empty()) commit(batch, rejections);
         purgeIfDue();
         lock.lock();
-        for (Pending* p : batch) p->done = true;
+        for (const auto& p : batch) p->done = true;
         committed_.notify_all();
         if (last) break;
     }
     // Nobody may wait for a writer that is gone.
-    for (Pending* p : queue_) p->done = true;
+    for (const auto& p : queue_) p->done = true;
     queue_.clear();
     committed_.notify_all();
 }
 
-void ReportWriter::commit(std::deque<Pending*>& batch,
+void ReportWriter::commit(Batch& batch,
                           std::map<std::pair<std::string, std::string>, long long>& rejections) {
     if (!db_ && !connect()) return;
     try {
@@ -132,11 +134,11 @@ void ReportWriter::commit(std::deque<Pending*>& batch,
             partitionDay_ = day;
         }
         db_->run("BEGIN");
-        for (const Pending* p : batch) db_->run(kInsertReport, reportParams(p->report));
+        for (const auto& p : batch) db_->run(kInsertReport, reportParams(p->report));
         for (const auto& [key, count] : rejections)
             db_->run(kCountRejection, {text(key.first), text(key.second), integer(count)});
         db_->run("COMMIT");
-        for (Pending* p : batch) p->stored = true;
+        for (const auto& p : batch) p->stored = true;
         ++commits_;
         stored_ += static_cast<long long>(batch.size());
     } catch (const DatabaseError& e) {

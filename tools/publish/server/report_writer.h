@@ -22,6 +22,7 @@ struct WriterOptions {
     std::size_t maxBatch = 1000;
     int retentionDays = 0;                 // 0 keeps everything
     int reconnectMs = 1000;
+    int longestWaitMs = 5000;              // a report waits no longer for its commit
     bool storeReports = true;              // off only to measure what storing costs
     std::function<long long()> clock;      // unix seconds; the system clock when empty
 };
@@ -37,7 +38,8 @@ public:
     ReportWriter& operator=(const ReportWriter&) = delete;
 
     // True once the report is committed; false when it could not be (the database
-    // is unreachable or the writer is stopping).
+    // is unreachable, too slow to commit within the longest wait, or the writer is
+    // stopping). A report given up on may still be committed later.
     bool store(const Report& report);
     // Counts a refused report under its reason; written with the next commit.
     void countRejection(const std::string& reason);
@@ -55,7 +57,8 @@ private:
     };
     void loop();
     bool connect();
-    void commit(std::deque<Pending*>& batch, std::map<std::pair<std::string, std::string>, long long>& rejections);
+    using Batch = std::deque<std::shared_ptr<Pending>>;
+    void commit(Batch& batch, std::map<std::pair<std::string, std::string>, long long>& rejections);
     void purgeIfDue();
     long long now() const;
     void setAvailable(bool available, const std::string& why);
@@ -68,7 +71,7 @@ private:
     std::atomic<long long> commits_{0}, stored_{0};
     std::mutex mutex_;
     std::condition_variable wake_, committed_;
-    std::deque<Pending*> queue_;
+    Batch queue_;
     std::map<std::pair<std::string, std::string>, long long> rejections_;  // (day, reason)
     bool stopping_ = false;
     long long lastPurge_ = 0;
