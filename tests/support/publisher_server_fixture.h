@@ -2,7 +2,9 @@
 // The publisher's server as a test meets it: a settings file with the test recipes
 // in a temporary folder, the release commands run as a publisher runs them, the
 // server itself in this process, and the dashboard reached over HTTP.
+#include <chrono>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,20 @@
 namespace dv::test {
 
 inline constexpr const char* kDashboardPassword = "open sesame 42";
+
+// The database a parameterised server test runs on; it prints as its name, so the
+// tests' names are the same in every build.
+enum class Backend { Sqlite, Postgres };
+
+inline const char* nameOf(Backend b) { return b == Backend::Sqlite ? "Sqlite" : "Postgres"; }
+inline void PrintTo(Backend b, std::ostream* os) { *os << nameOf(b); }
+
+// The wall clock in whole seconds, as the server stamps reports.
+inline long long systemNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 // The server's settings: the game qx.dv1, build 6, with the test recipes.
 std::string publisherServerToml(const std::filesystem::path& dataDir, const std::string& database,

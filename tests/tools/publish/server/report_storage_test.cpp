@@ -19,18 +19,11 @@
 namespace dv {
 namespace {
 
+using test::Backend;
+using test::nameOf;
+using test::systemNow;
+
 namespace fs = std::filesystem;
-
-enum class Backend { Sqlite, Postgres };
-
-std::string nameOf(const ::testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
-}
-
-long long systemNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 class ReportStorage : public ::testing::TestWithParam<Backend> {
 protected:
@@ -178,7 +171,8 @@ TEST_P(ReportStorage, UnreachableDatabaseAnswersEmptyAndStoresAgainOnceItIsBack)
     EXPECT_NE(log.find("database reachable again"), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ReportStorage, ::testing::Values(Backend::Sqlite, Backend::Postgres), nameOf);
+INSTANTIATE_TEST_SUITE_P(Backends, ReportStorage, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
 
 }  // namespace
 }  // namespace dv

@@ -19,12 +19,9 @@
 namespace dv {
 namespace {
 
-enum class Backend { Sqlite, Postgres };
-
-long long systemNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+using test::Backend;
+using test::nameOf;
+using test::systemNow;
 
 class ServerProcesses : public ::testing::TestWithParam<Backend> {
 protected:
@@ -158,7 +155,7 @@ TEST_P(ServerProcesses, SigtermFinishesTheRequestsUnderWayAndExitsCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ServerProcesses, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const auto& info) { return info.param == Backend::Sqlite ? "Sqlite" : "Postgres"; });
+                         [](const auto& info) { return std::string(nameOf(info.param)); });
 
 }  // namespace
 }  // namespace dv

@@ -20,12 +20,9 @@
 namespace dv {
 namespace {
 
-namespace fs = std::filesystem;
+using test::systemNow;
 
-long long systemNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
+namespace fs = std::filesystem;
 
 // The report with one field's escaped value replaced.
 std::string withField(const std::string& body, const std::string& name, const std::string& value) {
