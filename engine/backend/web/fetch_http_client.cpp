@@ -1,0 +1,159 @@
+#include "engine/backend/web/fetch_http_client.h"
+
+#include <emscripten/emscripten.h>
+
+#include <map>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "engine/backend/web/js_bridge.h"
+#include "engine/event_loop.h"
+#include "engine/files.h"
+
+namespace dv::web {
+namespace fs = std::filesystem;
+namespace {
+
+std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+class FetchHttpClient;
+// The clients alive, by the number the page is given, so an answer arriving after
+// its client has gone is dropped instead of reaching freed memory.
+std::map<int, FetchHttpClient*>& liveClients() {
+    static std::map<int, FetchHttpClient*> clients;
+    return clients;
+}
+
+class FetchHttpClient final : public HttpClient {
+public:
+    FetchHttpClient(EventLoop& loop, HttpTimeouts timeouts) : loop_(loop), timeouts_(timeouts) {
+        static int nextId = 1;
+        id_ = nextId++;
+        liveClients()[id_] = this;
+    }
+    ~FetchHttpClient() override { liveClients().erase(id_); }
+
+    void post(const std::string& url, const std::vector<std::string>& headers,
+              const std::string& body, Done done) override {
+        std::string json = "[";
+        for (const std::string& h : headers) {
+            if (json.size() > 1) json += ',';
+            json += jsonString(h);
+        }
+        json += "]";
+        start(Pending{std::move(done), {}}, "POST", url, json, body);
+    }
+
+    void download(const std::string& url, const fs::path& dest, Done done) override {
+        start(Pending{std::move(done), dest}, "GET", url, "[]", "");
+    }
+
+    std::size_t pending() const override { return pending_.size(); }
+
+    void finish(int request, long status, bool ok, std::string body, std::string error) {
+        const auto it = pending_.find(request);
+        if (it == pending_.end()) return;
+        Pending p = std::move(it->second);
+        pending_.erase(it);
+        HttpResponse r;
+        r.status = status;
+        r.ok = ok;
+        r.error = std::move(error);
+        if (ok && !p.dest.empty()) {
+            if (!storeDownload(p.dest, body)) {
+                r.ok = false;
+                r.error = "cannot write " + p.dest.string();
+            }
+        } else {
+            r.body = std::move(body);
+        }
+        loop_.post([done = std::move(p.done), r = std::move(r)] { done(r); });
+    }
+
+private:
+    struct Pending {
+        Done done;
+        fs::path dest;  // empty for a post
+    };
+
+    void start(Pending p, const char* method, const std::string& url, const std::string& headers,
+               const std::string& body) {
+        const int request = nextRequest_++;
+        pending_.emplace(request, std::move(p));
+        dvjs_fetch(id_, request, method, url.c_str(), headers.c_str(), body.data(),
+                   static_cast<int>(body.size()), static_cast<int>(timeouts_.totalMs));
+    }
+
+    static bool storeDownload(const fs::path& dest, const std::string& body) {
+        if (dest.has_parent_path()) Files::ensureDir(dest.parent_path());
+        return Files::writeAtomic(dest, body, false);
+    }
+
+    EventLoop& loop_;
+    HttpTimeouts timeouts_;
+    int id_ = 0;
+    int nextRequest_ = 1;
+    std::map<int, Pending> pending_;
+};
+
+class OfflineHttpClient final : public HttpClient {
+public:
+    explicit OfflineHttpClient(EventLoop& loop) : loop_(loop) {}
+    void post(const std::string&, const std::vector<std::string>&, const std::string&,
+              Done done) override {
+        refuse(std::move(done));
+    }
+    void download(const std::string&, const fs::path&, Done done) override { refuse(std::move(done)); }
+    std::size_t pending() const override { return 0; }
+
+private:
+    void refuse(Done done) {
+        loop_.post([done = std::move(done)] {
+            HttpResponse r;
+            r.error = "Couldn't connect to server";
+            done(r);
+        });
+    }
+    EventLoop& loop_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> makeFetchHttpClient(EventLoop& loop, HttpTimeouts timeouts) {
+    return std::make_unique<FetchHttpClient>(loop, timeouts);
+}
+
+std::unique_ptr<HttpClient> makeOfflineHttpClient(EventLoop& loop) {
+    return std::make_unique<OfflineHttpClient>(loop);
+}
+
+}  // namespace dv::web
+
+// The page's answer to dvjs_fetch. status 0: no HTTP answer (error says why).
+extern "C" EMSCRIPTEN_KEEPALIVE void dv_http_done(int client, int request, int status, int ok,
+                                                  const char* body, int bodyLength,
+                                                  const char* error) {
+    const auto& clients = dv::web::liveClients();
+    const auto it = clients.find(client);
+    if (it == clients.end()) return;
+    it->second->finish(request, status, ok != 0, std::string(body, static_cast<std::size_t>(bodyLength)),
+                       error ? error : "");
+}
