@@ -87,6 +87,10 @@ EMSCRIPTEN_KEEPALIVE void dv_system_event(const char* type) {
     if (page().game) page().game->systemEvent(type);
 }
 
+EMSCRIPTEN_KEEPALIVE const char* dv_describe() {
+    return answer(page().game ? page().game->describe() : "");
+}
+
 // Runs a script as the headless runner does, in an application of its own.
 EMSCRIPTEN_KEEPALIVE const char* dv_run_script(const char* script, const char* lang, double seed,
                                                double nowSeconds, int demo) {

@@ -3,7 +3,9 @@
 // pointer, touch, key and controller input into the game's, and runs the frame loop.
 //
 // URL parameters: lang=ar, seed=N, now=SECONDS, demo=1, offline=1 for a game;
-// script=URL runs that script as the headless runner does and shows its lines.
+// script=URL runs that script as the headless runner does and shows its lines;
+// files=1 only opens the player's files (window.dustvale.module.FS, under /save), to
+// put a save file in place by hand or from a test.
 // window.dustvale.runScript(text, {lang, seed, now, demo}) does the same from code and
 // resolves to {status, out, error, shots: [{file, png}]} (png as a data: URL).
 'use strict';
@@ -377,7 +379,7 @@
     if ('serviceWorker' in navigator && !params.has('nosw')) {
       navigator.serviceWorker.register('service-worker.js').catch((e) => console.warn('offline: ', e));
     }
-    const scripted = params.has('script');
+    const scripted = params.has('script') || params.get('files') === '1';
     if (!scripted && !(await holdTheGameLock())) {
       showMessage('Dustvale is already open in another tab or window. Play there, or close it and reload this page.');
       return;
@@ -412,7 +414,13 @@
     dustvale.files = files;
     dustvale.module = Module;
     dustvale.runScript = (text, o) => runScript(Module, h, text, o);
+    dustvale.describe = () => Module.ccall('dv_describe', 'string', [], []);
 
+    if (params.get('files') === '1') {
+      $('loading').hidden = true;
+      showMessage('The game is not started: the player\'s files are open under /save.');
+      return;
+    }
     if (scripted) {
       $('loading').hidden = true;
       const text = await (await fetch(params.get('script'))).text();

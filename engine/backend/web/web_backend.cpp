@@ -252,6 +252,8 @@ void WebGame::systemEvent(const std::string& type) {
     p_->host->settle();
 }
 
+std::string WebGame::describe() const { return p_->host->describe(); }
+
 std::string runScript(Application& app, const BackendOptions& given, const std::string& text) {
     const script::Parsed parsed = script::parse(text);
     if (parsed.error) return scriptResult(2, "", parsed.error->message(), {});

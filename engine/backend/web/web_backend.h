@@ -31,6 +31,8 @@ public:
     // A key by its SDL name; false when the game does not answer it.
     bool key(const std::string& name);
     void systemEvent(const std::string& type);
+    // The line a script's `print` writes, for the page's tests.
+    std::string describe() const;
 
     struct Parts;
 
