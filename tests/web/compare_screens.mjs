@@ -11,7 +11,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { servePage, launchBrowser } from './page_support.mjs';
 
-const [binary, site, out, ...given] = process.argv.slice(2);
+const [binaryGiven, site, out, ...given] = process.argv.slice(2);
+const binary = path.resolve(binaryGiven);
 const langs = given.length ? given : ['en', 'ar', 'ja', 'th'];
 const here = path.dirname(new URL(import.meta.url).pathname);
 const script = fs.readFileSync(path.join(here, 'screens.txt'), 'utf8');
