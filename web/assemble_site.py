@@ -29,7 +29,12 @@ def walk(root):
             yield os.path.relpath(full, root).replace(os.sep, '/'), full
 
 
-def copy_if_changed(src, dst):
+def copy_if_changed(src, dst, link=False):
+    if link:
+        os.makedirs(os.path.dirname(dst), exist_ok=True)
+        if not os.path.lexists(dst):
+            os.symlink(os.path.abspath(src), dst)
+        return
     if os.path.exists(dst) and os.path.getsize(dst) == os.path.getsize(src) and \
             os.path.getmtime(dst) >= os.path.getmtime(src):
         return
@@ -43,7 +48,14 @@ def main():
     ap.add_argument('--resources', required=True)
     ap.add_argument('--site', required=True)
     ap.add_argument('--version', required=True)
+    ap.add_argument('--settings', help='settings file to ship instead of the resources\' own')
+    ap.add_argument('--program', help='folder of dustvale.js and dustvale.wasm, when not the site')
+    ap.add_argument('--link', action='store_true',
+                    help='link the served files instead of copying them (test sites)')
     a = ap.parse_args()
+    if a.program:
+        for name in ('dustvale.js', 'dustvale.wasm'):
+            copy_if_changed(os.path.join(a.program, name), os.path.join(a.site, name), a.link)
 
     served = []
     bundle = bytearray()
@@ -51,10 +63,12 @@ def main():
     for rel, full in walk(a.resources):
         ext = os.path.splitext(rel)[1].lower()
         if ext in PICTURE or ext in SOUND:
-            copy_if_changed(full, os.path.join(a.site, 'resources', rel))
+            copy_if_changed(full, os.path.join(a.site, 'resources', rel), a.link)
             served.append('resources/' + rel)
         if ext in PICTURE:
             continue
+        if a.settings and rel == 'settings/dustvale.toml':
+            full = a.settings
         with open(full, 'rb') as f:
             data = f.read(SOUND_HEAD) if ext in SOUND else f.read()
         index.append({'path': rel, 'offset': len(bundle), 'size': len(data)})

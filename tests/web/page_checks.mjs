@@ -9,6 +9,10 @@ import path from 'node:path';
 import { servePage, launchBrowser } from './page_support.mjs';
 
 const site = process.argv[2];
+if (!fs.existsSync(path.join(site, 'dustvale.wasm'))) {
+  console.log(`no web build in ${site} (scripts/build-web)`);
+  process.exit(77);
+}
 const shotsAt = process.argv.indexOf('--shots');
 const shots = shotsAt > 0 ? process.argv[shotsAt + 1] : null;
 const browser = await launchBrowser();
