@@ -8,31 +8,13 @@
 #include <utility>
 
 #include "engine/backend/web/js_bridge.h"
+#include "engine/backend/web/json_text.h"
 #include "engine/event_loop.h"
 #include "engine/files.h"
 
 namespace dv::web {
 namespace fs = std::filesystem;
 namespace {
-
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 class FetchHttpClient;
 // The clients alive, by the number the page is given, so an answer arriving after

@@ -1,5 +1,7 @@
 #include "engine/backend/web/frame_description.h"
 
+#include "engine/backend/web/json_text.h"
+
 #include <cstdio>
 
 namespace dv::web {
@@ -17,24 +19,6 @@ constexpr float kButtonRadius = 10;
 constexpr float kTitleSize = 26;
 constexpr float kMessageSize = 21;
 constexpr float kButtonSize = 22;
-
-void appendString(std::string& out, const std::string& s) {
-    out += '"';
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", u);
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
 
 void appendNumber(std::string& out, const char* key, float v) {
     char buf[48];
@@ -56,7 +40,7 @@ public:
         switch (o.kind) {
             case ObjectKind::Image:
                 out_ += "{\"k\":\"i\",\"f\":";
-                appendString(out_, o.file);
+                out_ += jsonString(o.file);
                 break;
             case ObjectKind::Rect:
             case ObjectKind::RoundedRect:
@@ -65,9 +49,9 @@ public:
                 break;
             case ObjectKind::Text:
                 out_ += "{\"k\":\"t\",\"s\":";
-                appendString(out_, o.text);
+                out_ += jsonString(o.text);
                 out_ += ",\"l\":";
-                appendString(out_, o.language);
+                out_ += jsonString(o.language);
                 appendNumber(out_, "z", o.fontSize);
                 appendNumber(out_, "al", static_cast<float>(o.align));
                 appendNumber(out_, "mw", o.maxWidth);

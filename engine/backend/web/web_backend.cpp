@@ -19,6 +19,7 @@
 #include "engine/backend/web/fetch_http_client.h"
 #include "engine/backend/web/frame_description.h"
 #include "engine/backend/web/js_bridge.h"
+#include "engine/backend/web/json_text.h"
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/recording_audio.h"
@@ -122,27 +123,6 @@ private:
     Stage overlay_;
     std::vector<Shot> shots_;
 };
-
-std::string jsonString(const std::string& s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (u < 0x20) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 std::string scriptResult(int status, const std::string& out, const std::string& error,
                          const std::vector<PageHost::Shot>& shots) {
