@@ -54,7 +54,10 @@ class Pictures {
     }
   }
 
+  // JPEGs have no transparency, so they count as covering what lies below them
+  // before they have arrived; a PNG once it is known to be opaque (never, for now).
   opaque(file) {
+    if (/\.jpe?g$/i.test(file)) return true;
     const e = this.entries.get(file);
     return !!e && e.state === 'ready' && e.opaque;
   }

@@ -71,9 +71,10 @@ public:
         out_ += '}';
     }
 
-    void stage(const Stage& s) {
-        for (const ObjectId id : s.order()) {
-            if (const DisplayObject* o = s.get(id)) object(*o);
+    void stage(const Stage& s, std::size_t from = 0) {
+        const auto& order = s.order();
+        for (std::size_t i = from; i < order.size(); ++i) {
+            if (const DisplayObject* o = s.get(order[i])) object(*o);
         }
     }
 
@@ -131,10 +132,10 @@ private:
 
 }  // namespace
 
-std::string describeFrame(const Stage& stage, const Alerts& alerts,
+std::string describeFrame(const Stage& stage, const Alerts& alerts, const OpaquePicture& opaque,
                           std::initializer_list<const Stage*> overlays) {
     Steps steps;
-    steps.stage(stage);
+    steps.stage(stage, firstSeen(stage, opaque));
     if (const Alert* top = alerts.top()) steps.alert(*top, stage.textLanguage());
     for (const Stage* overlay : overlays) {
         if (overlay) steps.stage(*overlay);

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "engine/alerts.h"
+#include "engine/backend/frame_tracker.h"
 #include "engine/stage.h"
 
 namespace dv::web {
 
-std::string describeFrame(const Stage& stage, const Alerts& alerts,
+// Objects under an opaque picture that covers the whole screen are left out: they
+// would only be painted over, and their pictures need not be fetched.
+std::string describeFrame(const Stage& stage, const Alerts& alerts, const OpaquePicture& opaque,
                           std::initializer_list<const Stage*> overlays = {});
 
 }  // namespace dv::web

@@ -109,7 +109,7 @@ public:
     // The overlay holding the focus ring, or null while keys are not in use.
     const Stage* overlay() { return focus_.compose(overlay_) ? &overlay_ : nullptr; }
     std::string frame() {
-        return describeFrame(session_.stage(), session_.alerts(), {overlay()});
+        return describeFrame(session_.stage(), session_.alerts(), opaquePicture, {overlay()});
     }
 
     struct Shot {
@@ -198,7 +198,7 @@ std::int64_t WebGame::frame(double nowMs, bool redraw) {
     const std::uint64_t print = p_->frames.fingerprint(session.stage(), session.alerts(), {overlay});
     if (redraw) p_->frames.invalidate();
     if (p_->frames.needsFrame(print)) {
-        dvjs_draw(describeFrame(session.stage(), session.alerts(), {overlay}).c_str());
+        dvjs_draw(describeFrame(session.stage(), session.alerts(), opaquePicture, {overlay}).c_str());
         p_->frames.presented(print);
     }
 
