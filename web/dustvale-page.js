@@ -150,6 +150,7 @@
     };
   }
 
+  const PHONE = /Android|iPhone|iPad/i;
   const VOICES = { zhs: 'zh-CN', zht: 'zh-TW', ido: 'id', tl: 'fil' };
 
   function host(Module, canvas, wake) {
@@ -169,7 +170,9 @@
       canvas.height = Math.round(ch * dpr);
       const scale = Math.min(cw / W, ch / H);
       view = { scale, left: (cw - W * scale) / 2, top: (ch - H * scale) / 2, dpr };
-      $('turn').hidden = !(ch > cw && matchMedia('(pointer: coarse)').matches);
+      // A touch screen held upright: the game is letterboxed, and asks to be turned.
+      const touchScreen = navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
+      $('turn').hidden = !(ch > cw && touchScreen);
     }
 
     function paint() {
@@ -238,13 +241,17 @@
         } else if (kind === 'mail') {
           location.href = `mailto:?subject=${encodeURIComponent(address)}&body=${encodeURIComponent(text)}`;
         } else if (kind === 'sms') {
-          if (navigator.share) navigator.share({ text }).catch(() => {});
+          // A phone's messages app; elsewhere the share sheet, or the clipboard.
+          if (PHONE.test(navigator.userAgent)) location.href = `sms:?&body=${encodeURIComponent(text)}`;
+          else if (navigator.share) navigator.share({ text }).catch(() => {});
           else if (navigator.clipboard) {
-            navigator.clipboard.writeText(text).then(() => alert('The message is on the clipboard.'));
-          }
+            navigator.clipboard.writeText(text).then(
+              () => alert('The message is on the clipboard: paste it into a message.'),
+              () => alert(text));
+          } else alert(text);
         }
       },
-      hasSms: () => /Android|iPhone|iPad/i.test(navigator.userAgent) && !navigator.share,
+      hasSms: () => true,  // every browser can pass a message on, one way or another
       wake,
     };
   }

@@ -125,6 +125,13 @@ try {
     check(/already open/.test(text), `a second tab says the game is already open ("${text}")`);
     await second.close();
 
+    // Held upright, the screen letterboxes and the page asks to turn the phone.
+    await page.setViewport({ ...phone, width: 390, height: 844, isLandscape: false });
+    await sleep(300);
+    check(await page.$eval('#turn', (e) => !e.hidden), 'a phone held upright is asked to turn');
+    await shot(page, 'phone-upright.png');
+    await page.setViewport(phone);
+
     await page.reload();
     await firstFrame(page);
     const resumed = await describe(page);
