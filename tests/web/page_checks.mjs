@@ -164,7 +164,8 @@ try {
       const reg = await navigator.serviceWorker.ready;
       return !!reg.active && !!navigator.serviceWorker.controller;
     }, { timeout: 30000 }).catch(() => page.reload().then(() => firstFrame(page)));
-    const served = JSON.parse(fs.readFileSync(path.join(site, 'resources.json'))).served.length;
+    const listing = JSON.parse(fs.readFileSync(path.join(site, 'resources.json')));
+    const served = listing.served.length + listing.shell.length;
     await page.waitForFunction(async (n) => {
       const names = await caches.keys();
       let count = 0;
