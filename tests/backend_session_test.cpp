@@ -83,6 +83,15 @@ TEST_F(SessionSetup, DataDirHoldsTheCachesAndBothExist) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "docs" / "caches"));
 }
 
+TEST_F(SessionSetup, RelativeDataDirIsTheSameFolderMadeAbsolute) {
+    options.documentsDir = std::filesystem::relative(dir / "docs");
+    ASSERT_TRUE(options.documentsDir.is_relative());
+    const auto s = open();
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->platform().files.documentsDir(), dir / "docs");
+    EXPECT_EQ(s->platform().files.cachesDir(), dir / "docs" / "caches");
+}
+
 TEST_F(SessionSetup, DeviceClockStartsAtNowAndFollowsLoopTime) {
     clock.set(5000);  // the loop's time line need not start at zero
     options.nowSeconds = 1700000000;

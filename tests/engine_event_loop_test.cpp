@@ -97,5 +97,28 @@ TEST_F(LoopFixture, AnimationCompletionsInterleaveWithTimersByTime) {
     EXPECT_EQ(log, (std::vector<std::string>{"anim100", "timer150", "anim200"}));
 }
 
+// A completion delivered by a poller may start work with a poller of its own (an
+// unpacking after a download); the new one runs from the next turn, and a transient
+// one is dropped once it reports its work done.
+TEST_F(LoopFixture, PollersMayAddPollersAndTransientOnesGoWhenDone) {
+    int transientCalls = 0;
+    int left = 2;
+    loop.addPoller([&] {
+        if (log.empty()) {
+            log.push_back("first");
+            loop.addTransientPoller([&] {
+                ++transientCalls;
+                return --left > 0;
+            });
+        }
+        return false;
+    });
+    loop.runDue();
+    EXPECT_EQ(transientCalls, 0);
+    for (int turn = 0; turn < 5; ++turn) loop.runDue();
+    EXPECT_EQ(transientCalls, 2);
+    EXPECT_EQ(log, std::vector<std::string>{"first"});
+}
+
 }  // namespace
 }  // namespace dv

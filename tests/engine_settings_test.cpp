@@ -90,9 +90,9 @@ TEST(Settings, ShippedDefaultsHoldTheBuildValues) {
     EXPECT_EQ(s->get("build.edition"), "lite");
     EXPECT_EQ(s->get("build.market"), "google");
     EXPECT_EQ(s->get("share.landing_path"), "/portal/landingpage/quillmere/");
-    const std::string base = s->get("server.base_url");
-    EXPECT_EQ(base.rfind("http", 0), 0u) << base;
-    EXPECT_EQ(base.back(), '/');
+    // No publisher's server until a publisher sets theirs.
+    EXPECT_TRUE(s->has("server.base_url"));
+    EXPECT_EQ(s->get("server.base_url", "unset"), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/event_loop.h"
@@ -141,17 +142,38 @@ TEST_F(ZipFixture, LinkAlreadyInTheDestinationIsNotFollowedOutOfIt) {
     EXPECT_TRUE(Files::list(elsewhere).empty());
 }
 
-TEST_F(ZipFixture, AsyncCompletionArrivesOnALaterTurn) {
+TEST_F(ZipFixture, AsyncCompletionArrivesOnTheLoopNeverInsideTheCall) {
     write({{"p/index.xml", "<i/>"}});
     VirtualClock clock;
     EventLoop loop(clock);
     std::vector<ZipResult> results;
-    extractZip(loop, archive, out, [&](const ZipResult& r) { results.push_back(r); });
+    const auto loopThread = std::this_thread::get_id();
+    extractZip(loop, archive, out, [&](const ZipResult& r) {
+        EXPECT_EQ(std::this_thread::get_id(), loopThread) << "completions run on the loop";
+        // A completion may start another extraction from inside the loop's pollers.
+        if (results.empty()) extractZip(loop, archive, dir / "again", [&](const ZipResult& again) {
+            results.push_back(again);
+        });
+        results.push_back(r);
+    });
     EXPECT_TRUE(results.empty());
-    loop.runDue();
-    ASSERT_EQ(results.size(), 1u);
+    loop.settleTransfers();  // waits for the worker, as for a network transfer
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[1].ok);
     EXPECT_TRUE(results[0].ok);
     EXPECT_EQ(results[0].files, std::vector<std::string>{"p/index.xml"});
+}
+
+TEST_F(ZipFixture, MoreEntriesThanTheLimitAreRefusedBeforeAnyIsWritten) {
+    write({{"p/", ""}, {"p/a", "a"}, {"p/b", "b"}});
+    ZipLimits limits;
+    limits.maxEntries = 2;
+    const ZipResult r = extractZipNow(archive, out, limits);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "refused archive: it holds more than 2 entries");
+    EXPECT_FALSE(fs::exists(out));
+    limits.maxEntries = 3;
+    EXPECT_TRUE(extractZipNow(archive, out, limits).ok);
 }
 
 }  // namespace

@@ -103,7 +103,8 @@ TEST(PublishServe, LogsEachReportAsAJsonLineAndStopsCleanly) {
 TEST(PublishServe, RefusesBadOptions) {
     test::TempDir dir;
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--port", "0"}, {"--root", ".", "--fault", "slow"},
+         {std::vector<std::string>{"--port", "0"}, {"--root", ".", "--fault", "sluggish"},
+          {"--root", ".", "--fault", "redirect:ftp://x/"},
           {"--root", ".", "--port", "70000"}, {"--root"}}) {
         ServeProcess serve(dir, args);
         EXPECT_EQ(serve.wait(), 2) << args.front();

@@ -48,7 +48,12 @@ TEST(PublisherOptions, FaultModesAndPackageIds) {
                          Case{"drop", true, K::Drop, 40000}, Case{"500", true, K::Status500, 40000},
                          Case{"truncate", true, K::Truncated, 40000}, Case{"junk:10", true, K::Junk, 40000},
                          Case{"delay:", false, K::None, 0}, Case{"delay:-1", false, K::None, 0},
-                         Case{"drop:3", false, K::None, 0}, Case{"slow", false, K::None, 0}}) {
+                         Case{"drop:3", false, K::None, 0}, Case{"huge:4096", true, K::Huge, 40000},
+                         Case{"endless", true, K::Endless, 40000}, Case{"slow:10", true, K::Slow, 40000},
+                         Case{"redirect", true, K::Redirect, 40000},
+                         Case{"redirect:https://elsewhere.example/p.zip", true, K::Redirect, 40000},
+                         Case{"redirect:file:///etc/passwd", false, K::None, 0},
+                         Case{"endless:5", false, K::None, 0}, Case{"sluggish", false, K::None, 0}}) {
         FaultMode mode;
         const auto kind = parseFaultKind(c.text, mode);
         EXPECT_EQ(kind.has_value(), c.ok) << c.text;
@@ -91,16 +96,17 @@ struct PublisherServerFixture : ::testing::Test {
         EXPECT_TRUE(answer.has_value()) << "no completion";
         return answer.value_or(HttpResponse{});
     }
-    HttpResponse report(LoopbackServer& server) {
+    HttpResponse report(LoopbackServer& server, std::uint64_t cap = kDefaultMaxBodyBytes) {
         std::optional<HttpResponse> answer;
-        http->post(server.url("/backbone/callhome.php"), {}, "QUORVANE=INC&GID=qx%2edv1",
+        http->post(server.url("/backbone/callhome.php"), {}, "QUORVANE=INC&GID=qx%2edv1", cap,
                    [&](const HttpResponse& r) { answer = r; });
         return finish(answer);
     }
-    HttpResponse fetch(LoopbackServer& server, const std::string& id) {
+    HttpResponse fetch(LoopbackServer& server, const std::string& id,
+                       std::uint64_t cap = kDefaultMaxBodyBytes) {
         std::optional<HttpResponse> answer;
         http->download(server.url("/backbone/zippackages/" + id + ".zip"), downloads / (id + ".zip"),
-                       [&](const HttpResponse& r) { answer = r; });
+                       cap, [&](const HttpResponse& r) { answer = r; });
         return finish(answer);
     }
 };
@@ -143,6 +149,53 @@ TEST_F(PublisherServerFixture, JunkIsALargeAnswerAndFaultsKeepToTheirScope) {
     EXPECT_TRUE(junk.ok);
     EXPECT_EQ(junk.body.size(), 1u << 20);
     EXPECT_TRUE(fetch(*server, "news1").ok) << "packages are outside the fault's scope";
+}
+
+// What a hostile server sends is cut off at the caller's cap while it arrives, a
+// redirect is never followed, and no byte of a refused answer is kept.
+TEST_F(PublisherServerFixture, HostileAnswersEndAtTheCapAndRedirectsAreNotFollowed) {
+    using K = FaultMode::Kind;
+    struct Case {
+        K kind;
+        bool tooLarge;
+        long status;
+    };
+    for (const Case c : {Case{K::Huge, true, 200}, Case{K::Endless, true, 200},
+                         Case{K::Redirect, false, 302}}) {
+        FaultMode fault;
+        fault.kind = c.kind;
+        fault.hugeBytes = 1ull << 40;  // a terabyte: only a cap ends it in time
+        const auto server = start(fault);
+        const HttpResponse answer = report(*server, 4096);
+        EXPECT_FALSE(answer.ok) << static_cast<int>(c.kind);
+        EXPECT_EQ(answer.tooLarge, c.tooLarge) << answer.error;
+        EXPECT_EQ(answer.status, c.status) << answer.error;
+        EXPECT_TRUE(answer.body.empty());
+        const HttpResponse package = fetch(*server, "news1", 4096);
+        EXPECT_FALSE(package.ok);
+        EXPECT_EQ(package.tooLarge, c.tooLarge) << package.error;
+        EXPECT_TRUE(Files::list(downloads.path()).empty()) << "no file, no partial file";
+        EXPECT_EQ(server->requests().size(), 2u) << "the redirect's target was not asked";
+    }
+}
+
+TEST_F(PublisherServerFixture, AnAnswerOfExactlyTheCapIsKept) {
+    const auto server = start();
+    const HttpResponse package = fetch(*server, "news1", 5000);
+    EXPECT_TRUE(package.ok) << package.error;
+    EXPECT_EQ(Files::read(downloads / "news1.zip").value_or("").size(), 5000u);
+    EXPECT_TRUE(fetch(*server, "news1", 4999).tooLarge);
+}
+
+TEST_F(PublisherServerFixture, ASlowBodyEndsAtTheTimeOut) {
+    FaultMode fault;
+    fault.kind = FaultMode::Kind::Slow;
+    fault.slowPauseMs = 100;  // 4 KiB at 16 bytes a pause: far beyond the client's 0.6 s
+    const auto server = start(fault);
+    const HttpResponse package = fetch(*server, "news1");
+    EXPECT_FALSE(package.ok);
+    EXPECT_FALSE(package.tooLarge);
+    EXPECT_TRUE(Files::list(downloads.path()).empty());
 }
 
 }  // namespace

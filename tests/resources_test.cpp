@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/xml_reader.h"
-#include "game/state.h"
+#include "model/state.h"
 #include "rooms/catalogue.h"
 #include "services/carousel/games_list.h"
 

@@ -12,6 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+fs::path madeAbsolute(const fs::path& path) {
+    std::error_code ec;
+    const fs::path out = fs::absolute(path, ec);
+    return ec ? path : out.lexically_normal();
+}
+
 std::int64_t wallSeconds() {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
@@ -93,11 +99,13 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
         }
     }
 
-    const fs::path documents =
-        options.documentsDir.empty() ? Files::defaultDocumentsDir() : options.documentsDir;
-    const fs::path caches = !options.cachesDir.empty()    ? options.cachesDir
-                            : !options.documentsDir.empty() ? documents / "caches"
-                                                          : Files::defaultCachesDir();
+    // Absolute from here on: what is found in these folders is later drawn and played
+    // by path, and a relative one would be looked up under the resources.
+    const fs::path documents = madeAbsolute(
+        options.documentsDir.empty() ? Files::defaultDocumentsDir() : options.documentsDir);
+    const fs::path caches = madeAbsolute(!options.cachesDir.empty()      ? options.cachesDir
+                                         : !options.documentsDir.empty() ? documents / "caches"
+                                                                         : Files::defaultCachesDir());
     if (!Files::ensureDir(documents)) {
         *error = "cannot create the folder " + documents.string();
         return nullptr;

@@ -178,6 +178,11 @@ TEST_F(CallHome, AnswersReachTheLatestUpdateFunctionOnlyWhenUsable) {
         {{true, 200, "NEWSLIST_ID=n1", ""},
          {stars, "BACKBONE: FAIL: Server configs missing critical NEW_SERVER_CONFIG value.. not "
                  "taking it.", stars}, false},
+        // Cut off at the cap: whatever came is dropped, whatever the status.
+        {{false, 500, "", "the answer is larger than 65536 bytes", true},
+         {"BACKBONE: The call-home answer is larger than the 65536 bytes an answer may have; it "
+          "was cut off.",
+          "BACKBONE: Call home failed. Network error. No worries, do nothing."}, false},
         // The status is not examined: the key check decides later.
         {{false, 500, "NEW_SERVER_CONFIG=2", "HTTP status 500"},
          {"BACKBONE: Call home worked and we received new configs."}, true},
@@ -202,6 +207,16 @@ TEST_F(CallHome, AnswersReachTheLatestUpdateFunctionOnlyWhenUsable) {
         p.recording->postAnswer = {true, 200, "", ""};
         p.run();
     }
+}
+
+TEST_F(CallHome, TheAnswerIsCappedWhileItArrives) {
+    bool handed = false;
+    info.SERVER_UPDATE_FUNC = [&](const std::string&, const std::string&) { handed = true; };
+    p.recording->postAnswer = {true, 200, "NEW_SERVER_CONFIG=2:TYPESTRINGx=" + std::string(70000, 'x'), ""};
+    send("Hi", "NA");
+    EXPECT_EQ(p.recording->posts.back().maxBodyBytes, 65536u);
+    EXPECT_FALSE(handed);
+    EXPECT_TRUE(p.logged("BACKBONE: Call home failed. Network error. No worries, do nothing."));
 }
 
 TEST_F(CallHome, AnAnswerWithoutUpdateFunctionChangesNothing) {

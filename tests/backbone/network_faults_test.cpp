@@ -1,7 +1,8 @@
 // The game, headless, against a publisher's server that misbehaves on reports or on
 // package downloads: an answer later than the time-out, a dropped connection, status
-// 500, a body cut short, 10 MB of junk. The game plays on, stores nothing it was
-// sent, and leaves no file behind.
+// 500, a body cut short, 10 MB of junk, a body without end or declaring a terabyte, a
+// redirect to plain http elsewhere. The game plays on, stores nothing it was sent,
+// and leaves no file behind.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -42,6 +43,19 @@ std::string junk(std::size_t bytes) {
     std::string out(bytes, '\0');
     for (char& c : out) c = static_cast<char>(random());
     return out;
+}
+
+Reply hostile(publish::Fault fault) {
+    Reply r{200, ""};
+    r.fault = fault;
+    r.hugeBytes = 1ull << 40;
+    return r;
+}
+
+Reply redirectTo(const std::string& url) {
+    Reply r{302, ""};
+    r.headers["Location"] = url;
+    return r;
 }
 
 std::string packageBytes(const fs::path& dir, const std::string& id) {
@@ -140,7 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
         NetworkFault{"package_status_500", Target::Packages, {500, "oops"}},
         NetworkFault{"package_body_cut_short", Target::Packages,
                      {200, std::string(8192, 'z'), 0, publish::Fault::Truncated}},
-        NetworkFault{"package_of_10_MB_junk", Target::Packages, {200, junk(10u << 20)}}));
+        NetworkFault{"package_of_10_MB_junk", Target::Packages, {200, junk(10u << 20)}},
+        NetworkFault{"report_without_end", Target::Reports, hostile(publish::Fault::Endless)},
+        NetworkFault{"report_declaring_a_terabyte", Target::Reports, hostile(publish::Fault::Huge)},
+        NetworkFault{"package_without_end", Target::Packages, hostile(publish::Fault::Endless)},
+        NetworkFault{"package_declaring_a_terabyte", Target::Packages, hostile(publish::Fault::Huge)},
+        NetworkFault{"package_redirected_to_plain_http_elsewhere", Target::Packages,
+                     redirectTo("http://publisher.example/backbone/zippackages/news1.zip")}));
 
 }  // namespace
 }  // namespace dv

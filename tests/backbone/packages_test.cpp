@@ -5,14 +5,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/zip_writer.h"
 #include "services/backbone/keys.h"
+#include "services/backbone/package_index.h"
 #include "support/backbone_platform.h"
 #include "support/loopback_http_server.h"
+#include "tools/publish/hostile_packages.h"
 
 namespace dv::backbone {
 namespace {
@@ -125,6 +128,14 @@ TEST(Packages, EveryFailureLeavesNothingBehind) {
         return [list](Bench& b) { b.archive = zipBytes(list, b.scratch / "x.zip"); };
     };
     const auto answer = [](LoopbackHttpServer::Reply r) { return [r](Bench& b) { b.reply = r; }; };
+    const auto hostile = [](publish::Fault fault) {
+        LoopbackHttpServer::Reply r{200, ""};
+        r.fault = fault;
+        r.hugeBytes = 1ull << 40;
+        return [r](Bench& b) { b.reply = r; };
+    };
+    LoopbackHttpServer::Reply redirect{302, ""};
+    redirect.headers["Location"] = "http://publisher.example/elsewhere/n1.zip";
     const Case cases[] = {
         {"one byte changed", [](Bench& b) {
              b.key = b.keyOf(b.archive);
@@ -147,8 +158,25 @@ TEST(Packages, EveryFailureLeavesNothingBehind) {
          entries({{"n1/index.xml", "<r/>"}, {"other/evil.txt", "x"}}), "", unzip},
         {"link entry", entries({{"n1/index.xml", "<r/>"}, {"n1/a.png", "/etc/passwd", true}}), "",
          unzip},
-        {"oversized archive", [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxPackageBytes = 64; }); },
-         "", "I cannot read the zip file."},
+        {"subfolder in the package",
+         entries({{"n1/", ""}, {"n1/index.xml", kIndex}, {"n1/a.png", "a"}, {"n1/b.png", "b"},
+                  {"n1/more/c.png", "c"}}),
+         "", invalid},
+        {"empty subfolder in the package",
+         entries({{"n1/", ""}, {"n1/index.xml", kIndex}, {"n1/a.png", "a"}, {"n1/b.png", "b"},
+                  {"n1/more/", ""}}),
+         "", invalid},
+        {"more entries than the cap",
+         [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxPackageEntries = 1; }); }, "", invalid},
+        {"more files than the cap",
+         [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxPackageFiles = 2; }); }, "", unzip},
+        {"index larger than its cap",
+         [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxIndexBytes = 16; }); }, "", invalid},
+        {"archive beyond the cap", [](Bench& b) { b.rebuild([](BackboneSettings& s) { s.maxPackageBytes = 64; }); },
+         "", openFailed},
+        {"answer declared beyond the cap", hostile(publish::Fault::Huge), "ABCDEF", openFailed},
+        {"answer without end", hostile(publish::Fault::Endless), "ABCDEF", openFailed},
+        {"redirect to plain http on another host", answer(redirect), "ABCDEF", openFailed},
         {"404", answer({404, "not here"}), "ABCDEF", openFailed},
         {"500", answer({500, "oops"}), "ABCDEF", openFailed},
         {"dropped connection", answer({200, std::string(5000, 'x'), 0, publish::Fault::Drop}),
@@ -170,6 +198,19 @@ TEST(Packages, EveryFailureLeavesNothingBehind) {
         b.p.wait(200);
         EXPECT_EQ(b.p.storageEntries(), std::vector<std::string>{}) << c.name;
     }
+}
+
+TEST(Packages, ACutOffOrRedirectedDownloadSaysWhy) {
+    Bench b;
+    b.rebuild([](BackboneSettings& s) { s.maxPackageBytes = 64; });
+    b.fetch("n1", b.keyOf(b.archive));
+    EXPECT_TRUE(b.p.logged("BACKBONE: server_n1.zip was cut off at the 64 bytes a package may have."));
+    b.reply = LoopbackHttpServer::Reply{301, ""};
+    b.reply->headers["Location"] = "https://publisher.example/n1.zip";
+    b.fetch("n1", "ABCDEF");
+    EXPECT_TRUE(b.p.logged("BACKBONE: n1: the server answered with a redirect (status 301); packages "
+                           "come only from the server's own address."));
+    EXPECT_EQ(b.server.requests().size(), 2u);
 }
 
 TEST(Packages, DefaultCarouselComesFromTheResourcesAfterTheKeyCheck) {
@@ -220,13 +261,96 @@ TEST(Packages, DeletionTakesOnlyPlainIds) {
     EXPECT_EQ(b.p.storageEntries(), std::vector<std::string>{"a.b"});
 }
 
-TEST(Packages, OfflineStartsNoDownload) {
+// What a hostile publisher could sign: the caps refuse the long lists and the many
+// files; a picture declaring a huge size is a well-formed package, left to the
+// picture loader's own bound.
+TEST(Packages, HostilePackagesMeetTheCaps) {
+    struct Case {
+        const char* kind;
+        std::string message, line;
+    };
+    const std::string invalid = "the file was unzippped but the content was invalid.";
+    const Case cases[] = {
+        {"long-list:1001", invalid, "BACKBONE: hx: index.xml has more than 1000 entries"},
+        {"long-list:100000", invalid, "BACKBONE: hx: index.xml is larger than 1048576 bytes"},
+        {"many-files:2001", "Unzip failed.",
+         "BACKBONE: hx: refused archive: it holds more than 2001 entries"},
+        {"picture-bomb", "", ""},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.servedId = "hx";
+        b.archive = zipBytes(publish::hostilePackage("hx", *publish::parseHostileKind(c.kind)),
+                             b.scratch / "hx.zip");
+        const Outcome out = b.fetch("hx", b.keyOf(b.archive));
+        if (c.message.empty()) {
+            EXPECT_EQ(out.successes, std::vector<std::string>{"hx"}) << c.kind;
+            continue;
+        }
+        EXPECT_EQ(out.failures, (std::vector<std::pair<std::string, std::string>>{{c.message, "hx"}}))
+            << c.kind;
+        EXPECT_TRUE(b.p.logged(c.line)) << c.kind;
+        b.p.wait(200);
+        EXPECT_EQ(b.p.storageEntries(), std::vector<std::string>{}) << c.kind;
+    }
+}
+
+// The package folders live beside the game's own: an id naming one of those is no
+// package id, so it is never fetched into, taken up nor deleted.
+TEST(Packages, IdsNamingTheGamesOwnFoldersAreNeverUsed) {
     Bench b;
-    b.rebuild([](BackboneSettings& s) { s.callHome = false; });
-    const Outcome out = b.fetch("n1", b.keyOf(b.archive));
-    EXPECT_EQ(out.failures.size(), 1u);
+    const fs::path docs = b.p.files.documentsDir();
+    Files::ensureDir(docs / "caches");
+    Files::writeAtomic(docs / "caches" / "index.xml", "<r/>");
+    for (const char* id : {"caches", "Caches", "CACHES"}) {
+        b.servedId = id;
+        b.archive = zipBytes(package(id), b.scratch / "own.zip");
+        const Outcome out = b.fetch(id, b.keyOf(b.archive));
+        EXPECT_TRUE(out.successes.empty()) << id;
+        EXPECT_EQ(out.failures, (std::vector<std::pair<std::string, std::string>>{
+                                    {"I cannot open the zip file - path failed.", id}}));
+        EXPECT_FALSE(b.backbone->validateNewsOrCarouselContents(id)) << id;
+        b.backbone->deleteZipAndContents(id);
+    }
     EXPECT_TRUE(b.server.requests().empty());
-    EXPECT_TRUE(b.p.logged("BACKBONE: Not downloading n1: the game is offline."));
+    EXPECT_EQ(Files::read(docs / "caches" / "index.xml"), "<r/>");
+    EXPECT_TRUE(isPackageId("caches2"));
+    EXPECT_TRUE(isPackageId("news1"));
+}
+
+TEST(Packages, ADownloadAsksForThePackageCap) {
+    test::BackbonePlatform p;
+    BackboneSettings s = p.settings("https://publisher.example/backbone/");
+    s.maxPackageBytes = 12345;
+    Backbone backbone(p.platform, s);
+    BackboneInfo info;
+    backbone.getNewsOrCarouselContents(info, "n1", "ABCDEF", [](const std::string&) {},
+                                       [](const std::string&, const std::string&) {});
+    p.run();
+    EXPECT_EQ(p.recording->downloadCaps, std::vector<std::uint64_t>{12345});
+}
+
+// Offline, or with no server address, nothing is fetched and the log says only that.
+TEST(Packages, WithoutANetworkNothingIsFetchedOrSaidToBe) {
+    struct Case {
+        std::function<void(BackboneSettings&)> change;
+        std::string line;
+    };
+    const Case cases[] = {
+        {[](BackboneSettings& s) { s.callHome = false; },
+         "BACKBONE: Not downloading n1: the game is offline."},
+        {[](BackboneSettings& s) { s.baseUrl.clear(); },
+         "BACKBONE: Not downloading n1: no server address is set."},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.rebuild(c.change);
+        const Outcome out = b.fetch("n1", b.keyOf(b.archive));
+        EXPECT_EQ(out.failures.size(), 1u);
+        EXPECT_TRUE(b.server.requests().empty());
+        EXPECT_TRUE(b.p.logged(c.line)) << c.line;
+        EXPECT_FALSE(b.p.logged("BACKBONE: Downloading n1 from server...")) << c.line;
+    }
 }
 
 }  // namespace

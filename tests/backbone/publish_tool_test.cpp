@@ -37,6 +37,20 @@ public:
     const Logger quiet{[](std::string_view) {}};
 };
 
+// A hostile package is well-formed in every way the tool checks, so a signed
+// configuration can name it; the game's own caps are what refuse it.
+TEST_F(PublishTool, HostilePackagesComeWithTheirDataKey) {
+    const auto r = run({"pack-hostile", "long-list:20", "hx1", (dir / "hx1.zip").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto bytes = Files::read(dir / "hx1.zip");
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(r.out, "id hx1\nkey " + backbone::generateDataKey(*bytes, test::testDataRecipe(), quiet) + "\n");
+    ASSERT_TRUE(extractZipNow(dir / "hx1.zip", dir / "out").ok);
+    EXPECT_EQ(backbone::packageProblem(dir / "out" / "hx1"), std::nullopt);
+    EXPECT_EQ(run({"pack-hostile", "giant", "hx1", (dir / "x.zip").string()}).status, 1);
+    EXPECT_EQ(run({"pack-hostile", "long-list", "caches", (dir / "x.zip").string()}).status, 1);
+}
+
 TEST_F(PublishTool, SignedStringsPassTheGamesChecks) {
     const auto r = run({"sign-config", "NEW_SERVER_CONFIG=9:NEWSLIST_ID=n1:NEWSLIST_ID_KEY=ABC123"});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -56,6 +70,15 @@ TEST_F(PublishTool, RefusesWhatTheGameWouldRefuse) {
         {"NEW_SERVER_CONFIG=1:NEW_SERVER_CONFIG_KEY=ABCDEF", "the string is signed already"},
         {"NEW_SERVER_CONFIG=1:NEWSLIST_SEC_DELTA=9999",
          "BACKBONE: FAILED VALIDATION: NEWSLIST_SEC_DELTA this number is out or range."},
+        {"NEW_SERVER_CONFIG=1:TYPESTRING_T=a\tb",
+         "BACKBONE: FAILED VALIDATION: Server data holds the control character 0x09 at byte 34."},
+        // Versions every game drops, with the game's own line.
+        {"NEW_SERVER_CONFIG=9223372036854775808",
+         std::string(backbone::kUnreadableConfigVersionLine)},
+        {"NEW_SERVER_CONFIG=-99999999999999999999",
+         std::string(backbone::kUnreadableConfigVersionLine)},
+        {"NEW_SERVER_CONFIG=0", backbone::staleConfigVersionLine(0)},
+        {"NEW_SERVER_CONFIG=-3", backbone::staleConfigVersionLine(-3)},
     };
     for (const Case& c : cases) {
         const auto r = run({"sign-config", c.config});
@@ -68,14 +91,16 @@ TEST_F(PublishTool, RefusesWhatTheGameWouldRefuse) {
 TEST_F(PublishTool, PackedArchiveIsAPackageTheGameTakes) {
     writePackage("news7", "<news><item><img>a.png</img></item><item><img>b.jpg</img></item></news>",
                  {"a.png", "b.jpg"});
-    const auto r = run({"pack", (dir / "news7").string(), (dir / "out.zip").string()});
+    // Into a folder that does not exist yet, as the server's folder at first.
+    const fs::path out = dir / "served" / "out.zip";
+    const auto r = run({"pack", (dir / "news7").string(), out.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    const auto bytes = Files::read(dir / "out.zip");
+    const auto bytes = Files::read(out);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(r.out, "id news7\nkey " + backbone::generateDataKey(*bytes, test::testDataRecipe(), quiet) + "\n");
-    const auto key = run({"data-key", (dir / "out.zip").string()});
+    const auto key = run({"data-key", out.string()});
     EXPECT_EQ(key.out, r.out.substr(r.out.find("key ") + 4));
-    const ZipResult unpacked = extractZipNow(dir / "out.zip", dir / "unpacked");
+    const ZipResult unpacked = extractZipNow(out, dir / "unpacked");
     ASSERT_TRUE(unpacked.ok) << unpacked.error;
     EXPECT_FALSE(backbone::packageProblem(dir / "unpacked" / "news7"));
 }

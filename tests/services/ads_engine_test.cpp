@@ -61,8 +61,8 @@ AdsConfigs allNetworks() {
 
 // An engine on a virtual clock with scripted networks.
 struct Rig {
-    Rig()
-        : device(DeviceInfo{}, 1000, 1, false),
+    explicit Rig(std::int64_t startSeconds = 1000)
+        : device(DeviceInfo{}, startSeconds, 1, false),
           logger([this](std::string_view l) { lines.emplace_back(l); }),
           engine(loop, device, logger, [this](const std::string& name) {
               auto n = std::make_unique<ScriptedNetwork>();
@@ -191,15 +191,18 @@ TEST_F(AdEngineTest, StartStartsEveryListedNetworkAndChoosesTheFirstLater) {
 }
 
 // The first ad waits for the initial delay, later ones for the ongoing delay; a
-// fractional delay rounds the wait up to the next whole second.
+// fractional delay rounds the wait up to the next whole second, and the wait is
+// told in those whole seconds whatever the clock reads.
 TEST(AdEngine, AdsArePacedByTheDelayInEffect) {
     struct Case {
         double initialDelay;
         std::int64_t lastSecondBefore;  // after the start
         std::string remaining;
+        std::int64_t clockAtStart;
     };
-    for (const Case& c : {Case{50000, 49, "1"}, Case{12500, 12, "0.5"}}) {
-        Rig r;
+    for (const Case& c : {Case{50000, 49, "1", 1000}, Case{12500, 12, "1", 1000},
+                          Case{12300, 12, "1", 1767225600}}) {
+        Rig r(c.clockAtStart);
         AdsConfigs config = allNetworks();
         config.initialDelay = c.initialDelay;
         r.running("chartboost", config);
@@ -333,6 +336,30 @@ TEST_F(AdEngineTest, EmptyListRetriesEvery10SecondsAndServesNews) {
     EXPECT_EQ(inUse(), "none");
     wait(1);
     EXPECT_EQ(inUse(), "vungle");
+}
+
+TEST_F(AdEngineTest, ListNamingNoConfiguredNetworkHandsRequestsToHouseNews) {
+    AdsConfigs c = allNetworks();
+    c.initialDelay = c.ongoingDelay = 0;
+    running("chartboost>admob", c);
+    ASSERT_EQ(inUse(), "chartboost");
+    engine.reconfigAdsNetworkPriority("foo");
+    EXPECT_EQ(inUse(), "none");
+    EXPECT_TRUE(logged("ADS: no listed network is configured; house news in place of ads until one is"));
+    engine.displayAdIfEnoughTimeHasPassed();
+    EXPECT_TRUE(logged("ADS: networkInUse is nil... going for news instead"));
+    EXPECT_EQ(newsShown, 1);
+    wait(60000);
+    engine.displayAdIfEnoughTimeHasPassed();
+    EXPECT_EQ(newsShown, 2);
+    EXPECT_EQ(count(nets.at("chartboost")->calls, "show"), 0u);
+
+    // A later list that names a configured network brings the ads back.
+    engine.reconfigAdsNetworkPriority("admob");
+    wait(4000);
+    EXPECT_EQ(inUse(), "admob");
+    engine.displayAdIfEnoughTimeHasPassed();
+    EXPECT_EQ(nets.at("admob")->calls.back(), "show");
 }
 
 TEST(AdEngine, ListenersSortEventsIntoShownFailedAndLogOnly) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/service_modules.h"
 #include "services/carousel/carousel.h"
 #include "support/game_harness.h"
 
@@ -84,7 +85,7 @@ protected:
     // Moves the clock to `ms` after the draw.
     void at(std::int64_t ms) { h.wait(drawnAt + ms - h.loop().nowMs()); }
 
-    carousel::Carousel& module() { return *h.shell().context.carousel; }
+    carousel::Carousel& module() { return *h.shell().context.modules->carousel; }
     const DisplayObject& icon(int slot) { return *h.stage().get(module().iconOf(slot)); }
     // The slot whose icon rests in the middle at full size, or 0.
     int centredSlot() {
@@ -198,7 +199,7 @@ TEST_F(CarouselTest, ANamedPackageReplacesTheBuiltInList) {
     std::string xml = "<games>";
     for (const GameEntry& g : gamesNamed({"p1", "p2", "p3", "qx.dv1"})) xml += entryXml(g);
     std::ofstream(folder / "index.xml") << xml << "</games>";
-    h.shell().context.carouselSettings.CAROUSEL_ID = "pk7";
+    h.shell().context.modules->carouselSettings.CAROUSEL_ID = "pk7";
     ASSERT_TRUE(draw(false, true));
     EXPECT_TRUE(h.logged("CAROUSEL: loading carousel from pk7"));
     ASSERT_EQ(module().slotCount(), 3);
@@ -285,11 +286,11 @@ TEST(CarouselEndOfGameScene, TheLastSceneOpensTheCarouselWithThePanel) {
     Scene& scene = h.shell().scene3;
     scene.start();
     h.shell().displayImages();
-    for (int i = 0; i < 40 && !h.shell().context.carousel->isCarouselDisplayedOnScreen(); ++i) {
+    for (int i = 0; i < 40 && !h.shell().context.modules->carousel->isCarouselDisplayedOnScreen(); ++i) {
         h.wait(7000);
         h.tap(512, 320);
     }
-    EXPECT_TRUE(h.shell().context.carousel->gameOverShowing());
+    EXPECT_TRUE(h.shell().context.modules->carousel->gameOverShowing());
     EXPECT_EQ(h.shell().view, 220);
     const auto played = h.sounds();
     EXPECT_EQ(std::count(played.begin(), played.end(), "carousel/fx_end.mp3"), 1);

@@ -4,6 +4,7 @@
 
 #include "engine/files.h"
 #include "game/hover_help.h"
+#include "game/service_modules.h"
 #include "services/news/news.h"
 #include "support/game_harness.h"
 
@@ -63,8 +64,8 @@ struct NewsGame {
         o.market = market;
         o.language = std::move(language);
         o.wiring = [](Shell& shell) {
-            shell.context.newsSettings.NEWSLIST_ID = "news1";
-            shell.context.newsSettings.TWITTER_PAGE = "https://tw.example/q";
+            shell.context.modules->newsSettings.NEWSLIST_ID = "news1";
+            shell.context.modules->newsSettings.TWITTER_PAGE = "https://tw.example/q";
             shell.context.services.callHome = [&shell](const std::string& p,
                                                        const std::string& s) {
                 shell.log("CALLED HOME " + p + " " + s);
@@ -73,8 +74,8 @@ struct NewsGame {
         return o;
     }
     std::filesystem::path documents() { return h.documentsDir(); }
-    news::News& news() { return *h.shell().context.news; }
-    news::NewsSettings& settings() { return h.shell().context.newsSettings; }
+    news::News& news() { return *h.shell().context.modules->news; }
+    news::NewsSettings& settings() { return h.shell().context.modules->newsSettings; }
     GameContext& context() { return h.shell().context; }
     // Launches and plays the intro up to the title screen.
     void reachTitle() {
@@ -92,7 +93,7 @@ TEST(NewsWiring, NoModuleOnNookAndTheGamesValuesEverywhereElse) {
     for (const Case& c : {Case{"nook", false}, Case{"samsung", true}, Case{"apple", true}}) {
         NewsGame g(kFourWithOwnSecond, c.market, "ja");
         g.h.launch();
-        EXPECT_EQ(g.context().news != nullptr, c.on) << c.market;
+        EXPECT_EQ(g.context().modules->news != nullptr, c.on) << c.market;
         EXPECT_EQ(g.context().services.doWeHaveNewsToShow(), c.on) << c.market;
         if (!c.on) continue;
         EXPECT_EQ(g.settings().MARKET, c.market);

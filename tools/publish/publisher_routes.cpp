@@ -82,6 +82,21 @@ LoopbackServer::Reply withFault(LoopbackServer::Reply reply, const FaultMode& fa
             reply.fault = Fault::Truncated;
             break;
         case Kind::Junk: reply = {200, junk(fault.junkBytes)}; break;
+        case Kind::Huge:
+            reply = {200, ""};
+            reply.fault = Fault::Huge;
+            reply.hugeBytes = fault.hugeBytes;
+            break;
+        case Kind::Endless: reply = {200, ""}; reply.fault = Fault::Endless; break;
+        case Kind::Slow:
+            if (reply.body.empty()) reply.body = junk(4096);
+            reply.fault = Fault::Slow;
+            reply.slowPauseMs = fault.slowPauseMs;
+            break;
+        case Kind::Redirect:
+            reply = {302, ""};
+            reply.headers["Location"] = fault.redirectTo;
+            break;
     }
     return reply;
 }
@@ -102,6 +117,13 @@ std::optional<FaultMode::Kind> parseFaultKind(std::string_view text, FaultMode& 
     const std::optional<std::string_view> arg =
         colon == std::string_view::npos ? std::nullopt
                                         : std::optional<std::string_view>(text.substr(colon + 1));
+    if (name == "redirect") {
+        if (arg) {
+            if (!arg->starts_with("http://") && !arg->starts_with("https://")) return std::nullopt;
+            mode.redirectTo = std::string(*arg);
+        }
+        return mode.kind = Kind::Redirect;
+    }
     const auto count = arg ? parseCount(*arg) : std::nullopt;
     if (arg && !count) return std::nullopt;
     if (name == "delay") {
@@ -118,7 +140,22 @@ std::optional<FaultMode::Kind> parseFaultKind(std::string_view text, FaultMode& 
         }
         return mode.kind = Kind::Junk;
     }
+    if (name == "huge") {
+        if (count) {
+            if (*count > (std::uint64_t{1} << 40)) return std::nullopt;
+            mode.hugeBytes = *count;
+        }
+        return mode.kind = Kind::Huge;
+    }
+    if (name == "slow") {
+        if (count) {
+            if (*count > 60000) return std::nullopt;
+            mode.slowPauseMs = static_cast<int>(*count);
+        }
+        return mode.kind = Kind::Slow;
+    }
     if (arg) return std::nullopt;
+    if (name == "endless") return mode.kind = Kind::Endless;
     if (name == "drop") return mode.kind = Kind::Drop;
     if (name == "500") return mode.kind = Kind::Status500;
     if (name == "truncate") return mode.kind = Kind::Truncated;

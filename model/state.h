@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "model/flags.h"
+
 namespace dv {
 
 // One inventory item. Stages of one object (the two revolvers, the darts, the
@@ -49,49 +51,6 @@ public:
 private:
     std::vector<Item> items_;
     Item scratch_;
-};
-
-// Every progress flag of the game, with its default. Booleans and whole numbers.
-struct Flags {
-    int tutorialStep = 0;
-    bool roomLit = false;
-    int mooseCounter = 0;
-    bool pov3SafeUnlocked = false;
-    int pov3SafeNum1 = 0;
-    int pov3SafeNum2 = 0;
-    int pov3SafeNum3 = 0;
-    int pov3SafeNum4 = 0;
-    bool windowHandlePlaced = false;
-    bool wonDarts = false;
-    int dartsThrown = 0;
-    bool dart1Thrown = false;
-    bool dart2Thrown = false;
-    bool dart3Thrown = false;
-    bool paperPulled = false;
-    bool sceneInProgress = false;
-    int gameTimer1 = 1800;  // seconds left on the first countdown
-    int gameTimer1State = 0;
-    bool jarBroken = false;
-    bool doorHandleRemoved = false;
-    bool balloonsPopped = false;
-    bool pov2SafeUnlocked = false;
-    int pov2SafeNum1 = 0;
-    int pov2SafeNum2 = 0;
-    int pov2SafeNum3 = 0;
-    int pov2SafeNum4 = 0;
-    int pianoSequence = 0;
-    bool pianoSequenceFound = false;
-    bool pianoOpen = false;
-    bool cabinetOpen = false;
-    bool clockUnscrewed = false;
-    bool canAdvanceScene = true;
-    int fireTimerState = 0;
-    int fireTimer = 1200;  // seconds left on the fire countdown
-    bool paperPlaced = false;
-    bool keyDropped = false;
-    bool doorUnlocked = false;
-    bool hidingInterface = false;
-    bool safeDartFound = false;
 };
 
 // The shared variables of a game, at their launch values.
