@@ -19,9 +19,9 @@ file(GLOB WEB_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp
      ${CMAKE_SOURCE_DIR}/engine/ads/*.cpp ${CMAKE_SOURCE_DIR}/engine/backend/*.cpp
      ${CMAKE_SOURCE_DIR}/engine/backend/web/*.cpp)
 # Desktop adapters: their jobs are done by the browser (fetch, speech synthesis,
-# window.open) or by the portable digests.
+# window.open), by the portable digests, or on the page's one thread (unpacking).
 list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
-     "engine/backend/(curl_http_client|openssl_encoding|speech_dispatcher_voice|desktop_system_services)\\.cpp$")
+     "engine/backend/(curl_http_client|openssl_encoding|speech_dispatcher_voice|desktop_system_services|zip_extraction_thread)\\.cpp$")
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/services/*.cpp
      ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/rooms/*.cpp ${CMAKE_SOURCE_DIR}/model/*.cpp)
 

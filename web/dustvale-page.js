@@ -207,7 +207,8 @@
       draw(steps) { last = steps; paint(); },
       measureText: (t, lang, size, bold, maxWidth) => texts.measure(t, lang, size, bold, maxWidth),
       pictureOpaque: (file) => pictures.opaque(file),
-      fetch(method, url, headers, body, timeoutMs, done) {
+      // done(status, tooLarge, bytes, error): status 0 when no HTTP answer came.
+      fetch(method, url, headers, body, timeoutMs, maxBytes, done) {
         const abort = new AbortController();
         const timer = setTimeout(() => abort.abort(), timeoutMs > 0 ? timeoutMs : 30000);
         const h = new Headers();
@@ -215,16 +216,42 @@
           const at = line.indexOf(':');
           if (at > 0) h.append(line.slice(0, at).trim(), line.slice(at + 1).trim());
         }
+        const finish = (...answer) => { clearTimeout(timer); done(...answer); };
+        // No redirect is followed: it could lead anywhere, as on the desktop.
         fetch(url, { method, headers: h, body: method === 'POST' ? body : undefined,
-                     signal: abort.signal, cache: 'no-store', credentials: 'omit' })
+                     signal: abort.signal, cache: 'no-store', credentials: 'omit', redirect: 'manual' })
           .then(async (res) => {
-            const data = new Uint8Array(await res.arrayBuffer());
-            clearTimeout(timer);
-            done(res.status, res.ok, data, res.ok ? '' : `HTTP ${res.status}`);
+            if (res.type === 'opaqueredirect') {
+              finish(0, false, null, 'the server answered with a redirect, which is not followed');
+              return;
+            }
+            const declared = Number(res.headers.get('Content-Length') || 0);
+            if (declared > maxBytes) {
+              abort.abort();
+              finish(res.status, true, null, '');
+              return;
+            }
+            const reader = res.body.getReader();
+            const parts = [];
+            let n = 0;
+            for (;;) {
+              const { done: end, value } = await reader.read();
+              if (end) break;
+              n += value.length;
+              if (n > maxBytes) {
+                abort.abort();
+                finish(res.status, true, null, '');
+                return;
+              }
+              parts.push(value);
+            }
+            const data = new Uint8Array(n);
+            let at = 0;
+            for (const p of parts) { data.set(p, at); at += p.length; }
+            finish(res.status, false, data, '');
           })
           .catch((e) => {
-            clearTimeout(timer);
-            done(0, false, null, abort.signal.aborted ? 'Timeout was reached' : String(e.message || e));
+            finish(0, false, null, abort.signal.aborted ? 'Timeout was reached' : String(e.message || e));
           });
       },
       playSound: (file) => audio.play(file),

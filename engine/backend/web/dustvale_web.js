@@ -14,18 +14,18 @@ mergeInto(LibraryManager.library, {
   dvjs_picture_opaque: function (file) {
     return Module.dustvaleHost.pictureOpaque(UTF8ToString(file)) ? 1 : 0;
   },
-  dvjs_fetch: function (client, id, method, url, headersJson, body, bodyLength, timeoutMs) {
+  dvjs_fetch: function (client, id, method, url, headersJson, body, bodyLength, timeoutMs, maxBytes) {
     var bytes = HEAPU8.slice(body, body + bodyLength);
     Module.dustvaleHost.fetch(UTF8ToString(method), UTF8ToString(url),
-                              JSON.parse(UTF8ToString(headersJson)), bytes, timeoutMs,
-                              function (status, ok, data, error) {
+                              JSON.parse(UTF8ToString(headersJson)), bytes, timeoutMs, maxBytes,
+                              function (status, tooLarge, data, error) {
       var n = data ? data.length : 0;
       var ptr = _malloc(n > 0 ? n : 1);
       if (n > 0) HEAPU8.set(data, ptr);
       var errLen = lengthBytesUTF8(error) + 1;
       var errPtr = _malloc(errLen);
       stringToUTF8(error, errPtr, errLen);
-      _dv_http_done(client, id, status, ok ? 1 : 0, ptr, n, errPtr);
+      _dv_http_done(client, id, status, tooLarge ? 1 : 0, ptr, n, errPtr);
       _free(ptr);
       _free(errPtr);
       Module.dustvaleHost.wake();

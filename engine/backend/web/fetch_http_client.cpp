@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <system_error>
@@ -33,40 +34,51 @@ public:
     }
     ~FetchHttpClient() override { liveClients().erase(id_); }
 
+    using HttpClient::download;
+    using HttpClient::post;
+
     void post(const std::string& url, const std::vector<std::string>& headers,
-              const std::string& body, Done done) override {
+              const std::string& body, std::uint64_t maxBodyBytes, Done done) override {
         std::string json = "[";
         for (const std::string& h : headers) {
             if (json.size() > 1) json += ',';
             json += jsonString(h);
         }
         json += "]";
-        start(Pending{std::move(done), {}}, "POST", url, json, body);
+        start(Pending{std::move(done), {}, maxBodyBytes}, "POST", url, json, body);
     }
 
-    void download(const std::string& url, const fs::path& dest, Done done) override {
-        start(Pending{std::move(done), dest}, "GET", url, "[]", "");
+    void download(const std::string& url, const fs::path& dest, std::uint64_t maxBodyBytes,
+                  Done done) override {
+        start(Pending{std::move(done), dest, maxBodyBytes}, "GET", url, "[]", "");
     }
 
     std::size_t pending() const override { return pending_.size(); }
 
-    void finish(int request, long status, bool ok, std::string body, std::string error) {
+    // The answer as the desktop's client gives it: a body beyond the cap is dropped
+    // whole, a status outside 2xx is a failure, a download lands in place only whole.
+    void finish(int request, long status, bool tooLarge, std::string body, std::string error) {
         const auto it = pending_.find(request);
         if (it == pending_.end()) return;
         Pending p = std::move(it->second);
         pending_.erase(it);
         HttpResponse r;
         r.status = status;
-        r.ok = ok;
-        r.error = std::move(error);
-        if (ok && !p.dest.empty()) {
-            if (!storeDownload(p.dest, body)) {
-                r.ok = false;
-                r.error = "cannot write " + p.dest.string();
-            }
+        if (tooLarge) {
+            r.tooLarge = true;
+            body.clear();
+            r.error = "the answer is larger than " + std::to_string(p.maxBytes) + " bytes";
+        } else if (!error.empty()) {
+            r.error = std::move(error);
+        } else if (status < 200 || status >= 300) {
+            r.error = "HTTP status " + std::to_string(status);
+        }
+        if (!p.dest.empty()) {
+            if (r.error.empty()) r.error = storeDownload(p.dest, body);
         } else {
             r.body = std::move(body);
         }
+        r.ok = r.error.empty();
         loop_.post([done = std::move(p.done), r = std::move(r)] { done(r); });
     }
 
@@ -74,19 +86,36 @@ private:
     struct Pending {
         Done done;
         fs::path dest;  // empty for a post
+        std::uint64_t maxBytes = kDefaultMaxBodyBytes;
     };
 
     void start(Pending p, const char* method, const std::string& url, const std::string& headers,
                const std::string& body) {
         const int request = nextRequest_++;
         pending_.emplace(request, std::move(p));
+        const std::uint64_t maxBytes = pending_.at(request).maxBytes;
         dvjs_fetch(id_, request, method, url.c_str(), headers.c_str(), body.data(),
-                   static_cast<int>(body.size()), static_cast<int>(timeouts_.totalMs));
+                   static_cast<int>(body.size()), static_cast<int>(timeouts_.totalMs),
+                   static_cast<double>(maxBytes));
     }
 
-    static bool storeDownload(const fs::path& dest, const std::string& body) {
+    // Written beside dest first, renamed into place when complete; "" or what failed.
+    static std::string storeDownload(const fs::path& dest, const std::string& body) {
         if (dest.has_parent_path()) Files::ensureDir(dest.parent_path());
-        return Files::writeAtomic(dest, body, false);
+        const fs::path temp = partialDownloadFor(dest);
+        std::error_code ec;
+        {
+            std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+            out.write(body.data(), static_cast<std::streamsize>(body.size()));
+            if (!out.flush()) {
+                fs::remove(temp, ec);
+                return "cannot write " + dest.filename().string();
+            }
+        }
+        fs::rename(temp, dest, ec);
+        if (!ec) return "";
+        fs::remove(temp, ec);
+        return "cannot store " + dest.filename().string() + ": " + ec.message();
     }
 
     EventLoop& loop_;
@@ -99,11 +128,15 @@ private:
 class OfflineHttpClient final : public HttpClient {
 public:
     explicit OfflineHttpClient(EventLoop& loop) : loop_(loop) {}
+    using HttpClient::download;
+    using HttpClient::post;
     void post(const std::string&, const std::vector<std::string>&, const std::string&,
-              Done done) override {
+              std::uint64_t, Done done) override {
         refuse(std::move(done));
     }
-    void download(const std::string&, const fs::path&, Done done) override { refuse(std::move(done)); }
+    void download(const std::string&, const fs::path&, std::uint64_t, Done done) override {
+        refuse(std::move(done));
+    }
     std::size_t pending() const override { return 0; }
 
 private:
@@ -129,13 +162,14 @@ std::unique_ptr<HttpClient> makeOfflineHttpClient(EventLoop& loop) {
 
 }  // namespace dv::web
 
-// The page's answer to dvjs_fetch. status 0: no HTTP answer (error says why).
-extern "C" EMSCRIPTEN_KEEPALIVE void dv_http_done(int client, int request, int status, int ok,
-                                                  const char* body, int bodyLength,
+// The page's answer to dvjs_fetch: the status (0: no HTTP answer, error says why) and
+// the body, or tooLarge when it passed the cap.
+extern "C" EMSCRIPTEN_KEEPALIVE void dv_http_done(int client, int request, int status,
+                                                  int tooLarge, const char* body, int bodyLength,
                                                   const char* error) {
     const auto& clients = dv::web::liveClients();
     const auto it = clients.find(client);
     if (it == clients.end()) return;
-    it->second->finish(request, status, ok != 0, std::string(body, static_cast<std::size_t>(bodyLength)),
-                       error ? error : "");
+    it->second->finish(request, status, tooLarge != 0,
+                       std::string(body, static_cast<std::size_t>(bodyLength)), error ? error : "");
 }

@@ -13,9 +13,10 @@ void dvjs_measure_text(const char* text, const char* language, float size, int b
                        float maxWidth, float* width, float* height);
 // Whether the picture is decoded and known to have no transparent pixel.
 int dvjs_picture_opaque(const char* file);
-// HTTP: the answer comes back through dv_http_done(client, id, ...).
+// HTTP: the answer comes back through dv_http_done(client, id, ...). The page stops
+// reading an answer beyond maxBytes and follows no redirect.
 void dvjs_fetch(int client, int id, const char* method, const char* url, const char* headersJson,
-                const char* body, int bodyLength, int timeoutMs);
+                const char* body, int bodyLength, int timeoutMs, double maxBytes);
 void dvjs_play_sound(const char* file);
 void dvjs_speak(const char* text, const char* language);
 // Hand-offs; kind is "open", "mail", "sms", "rate" or "product".
