@@ -1,7 +1,7 @@
 // One game in the page against the publisher's server (see news_from_publisher.sh):
 // with the server up the news pop-up shows on the title screen, with it down the
 // intro goes on as ever.
-//   node news_check.mjs SITE up|down
+//   node news_check.mjs SITE up|huge|down
 import { servePage, launchBrowser } from './page_support.mjs';
 
 const [site, mode] = process.argv.slice(2);
@@ -29,6 +29,10 @@ try {
     check(has('BACKBONE: Call home worked and we received new configs.'), 'the signed configuration is taken');
     check(has('SERVER CONFIG: NEW News loaded! (dvnews1).'), 'the news package is fetched, verified and unpacked');
     await page.screenshot({ path: process.env.NEWS_SHOT || '/dev/null' }).catch(() => {});
+  } else if (mode === 'huge') {
+    check(await until('screen=intro:3', 20000), 'with a package too large the intro goes on to the title');
+    check(log.some((l) => /cut off at the \d+ bytes a package may have/.test(l)),
+          'a package beyond the cap is cut off while it arrives');
   } else {
     check(await until('screen=intro:3', 20000), 'with the server down the intro goes on to the title');
     check(log.some((l) => l.includes('BACKBONE: Call home failed.')), 'the failed call home is logged');

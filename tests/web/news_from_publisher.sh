@@ -32,15 +32,26 @@ key=$("$build/dustvale-publish" pack --settings "$work/settings.toml" \
 python3 "$src/web/assemble_site.py" --page "$src/web" --resources "$build/resources" \
     --site "$work/site" --version test --settings "$work/settings.toml" --program "$site" --link
 
-"$build/dustvale-publish" serve --root "$work/served" --answer "$work/served/answer.txt" \
-    --port "$port" --settings "$work/settings.toml" > "$work/reports.log" 2> "$work/serve.log" &
-server=$!
-for _ in $(seq 50); do grep -q listening "$work/serve.log" 2>/dev/null && break; sleep 0.1; done
+serve() {
+    : > "$work/serve.log"
+    "$build/dustvale-publish" serve --root "$work/served" --answer "$work/served/answer.txt" \
+        --port "$port" --settings "$work/settings.toml" "$@" > "$work/reports.log" 2> "$work/serve.log" &
+    server=$!
+    for _ in $(seq 50); do grep -q listening "$work/serve.log" 2>/dev/null && break; sleep 0.1; done
+}
+stop() {
+    kill "$server"; wait "$server" 2>/dev/null || true; server=""
+}
+serve
 
 status=0
 node "$here/news_check.mjs" "$work/site" up || status=1
 grep -q '"CUSTOM_PRI":"Hi"' "$work/reports.log" && echo "ok: the server has the start-up report" ||
     { echo "FAIL: no start-up report reached the server"; status=1; }
-kill "$server"; wait "$server" 2>/dev/null || true; server=""
+stop
+# A package that would not end is cut off at the cap while it arrives.
+serve --fault huge --fault-on packages
+node "$here/news_check.mjs" "$work/site" huge || status=1
+stop
 node "$here/news_check.mjs" "$work/site" down || status=1
 exit $status
