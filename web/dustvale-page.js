@@ -14,7 +14,7 @@
   const W = 1024, H = 640;
   const params = new URLSearchParams(location.search);
   const $ = (id) => document.getElementById(id);
-  const stats = { frames: 0, firstFrameMs: null, startMs: performance.now() };
+  const stats = { frames: 0, sounds: 0, firstFrameMs: null, startMs: performance.now() };
   const dustvale = { stats, ready: null };
   window.dustvale = dustvale;
 
@@ -130,6 +130,9 @@
         }
         if (ctx && ctx.state === 'suspended') ctx.resume();
       },
+      state: () => (ctx ? ctx.state : 'none'),
+      // A sound asked for before the first touch is not heard: browsers allow no
+      // sound until the player has acted on the page.
       async play(file) {
         if (!ctx || ctx.state !== 'running') return;
         try {
@@ -143,6 +146,7 @@
           src.buffer = buffer;
           src.connect(ctx.destination);
           src.start();
+          stats.sounds++;
         } catch (e) {
           console.warn(`audio: cannot play ${file}: ${e.message}`);
         }
@@ -449,6 +453,7 @@
     dustvale.module = Module;
     dustvale.runScript = (text, o) => runScript(Module, h, text, o);
     dustvale.describe = () => Module.ccall('dv_describe', 'string', [], []);
+    dustvale.audioState = () => h.audio.state();
 
     if (params.get('files') === '1') {
       $('loading').hidden = true;

@@ -83,6 +83,8 @@ try {
     await intoTheFirstView(page, click);
     check((await describe(page)).startsWith('view=1 ') && (await describe(page)).includes('screen=view'),
           'the mouse plays through the prologue into view 1');
+    check(await page.evaluate(() => window.dustvale.audioState()) === 'running',
+          'the sound is on after the first touch');
     const f0 = await page.evaluate(() => window.dustvale.stats.frames);
     await sleep(3000);
     const still = (await page.evaluate(() => window.dustvale.stats.frames)) - f0;
