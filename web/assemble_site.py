@@ -19,7 +19,7 @@ SOUND = ('.wav', '.ogg', '.mp3')
 # Enough for every header and chunk before the samples of the game's WAV files.
 SOUND_HEAD = 4096
 PAGE_FILES = ('index.html', 'dustvale-page.js', 'painter.js', 'text-setter.js',
-              'service-worker.js', 'manifest.webmanifest', 'page.css')
+              'manifest.webmanifest', 'page.css')
 
 
 def walk(root):
@@ -94,6 +94,10 @@ def main():
                'served': served, 'shell': shell}
     with open(os.path.join(a.site, 'resources.json'), 'w') as f:
         json.dump(listing, f, separators=(',', ':'))
+    with open(os.path.join(a.page, 'service-worker.js')) as f:
+        worker = f.read().replace('@VERSION@', listing['version'])
+    with open(os.path.join(a.site, 'service-worker.js'), 'w') as f:
+        f.write(worker)
 
 
 if __name__ == '__main__':

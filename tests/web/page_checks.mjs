@@ -4,7 +4,9 @@
 //
 //   node page_checks.mjs SITE [--shots DIR]
 // Exit status: 0 all checks passed, 1 a check failed, 77 no chromium.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { servePage, launchBrowser } from './page_support.mjs';
 
@@ -191,6 +193,41 @@ try {
     check((await describe(page)).startsWith('view=98 '), 'offline, a tap walks to the next view');
     await shot(page, 'offline-view-98.png');
     await context.close();
+  }
+
+  // A new build replaces the offline copy of the old one (its worker is new to the
+  // browser because the build writes its version into it).
+  {
+    const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'dustvale-site-'));
+    execFileSync('cp', ['-rs', path.resolve(site) + '/.', copy]);
+    const worker = fs.readFileSync(path.join(site, 'service-worker.js'), 'utf8');
+    const withVersion = (v) => {
+      fs.rmSync(path.join(copy, 'service-worker.js'));
+      fs.writeFileSync(path.join(copy, 'service-worker.js'),
+                       worker.replace(/const VERSION = '[^']*'/, `const VERSION = '${v}'`));
+    };
+    withVersion('build-a');
+    const other = await servePage(copy);
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const caches = () => page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('dustvale-')));
+    const has = (name) => page.waitForFunction(async (n) => (await caches.keys()).includes(n),
+                                               { timeout: 30000 }, name).then(() => true, () => false);
+    await page.goto(other.url + '?seed=1');
+    check(await has('dustvale-build-a'), 'the first visit caches its build');
+    await page.waitForFunction(() => !!navigator.serviceWorker.controller, { timeout: 30000 });
+    withVersion('build-b');
+    await page.reload();
+    await page.evaluate(async () => (await navigator.serviceWorker.ready).update()).catch(() => {});
+    await has('dustvale-build-b');
+    const replaced = await page.waitForFunction(async () => {
+      const names = (await caches.keys()).filter((k) => k.startsWith('dustvale-'));
+      return names.length === 1 && names[0] === 'dustvale-build-b';
+    }, { timeout: 30000, polling: 200 }).then(() => true, () => false);
+    check(replaced, `a new build replaces the cached one (${await caches()})`);
+    await context.close();
+    other.close();
+    fs.rmSync(copy, { recursive: true, force: true });
   }
 } catch (e) {
   console.error(e);
