@@ -448,7 +448,12 @@
     Module.dustvaleHost = h;
     writeResources(Module.FS, listing, bundle);
     const files = storage(Module);
-    await files.mount();
+    // Without the browser's storage (a private window may refuse it) the game still
+    // plays, as on a desktop whose documents folder cannot be written; nothing is kept.
+    await files.mount().catch((e) => {
+      console.warn(`files: the browser's storage cannot be used (${e.message || e}); nothing will be saved`);
+      dustvale.unsaved = true;
+    });
     dustvale.files = files;
     dustvale.module = Module;
     dustvale.runScript = (text, o) => runScript(Module, h, text, o);
