@@ -14,7 +14,7 @@
   const W = 1024, H = 640;
   const params = new URLSearchParams(location.search);
   const $ = (id) => document.getElementById(id);
-  const stats = { frames: 0, sounds: 0, firstFrameMs: null, startMs: performance.now() };
+  const stats = { frames: 0, sounds: 0, firstFrameMs: null };
   const dustvale = { stats, ready: null };
   window.dustvale = dustvale;
 
@@ -190,7 +190,7 @@
       painter.paint(ctx, last);
       stats.frames++;
       if (stats.firstFrameMs === null) {
-        stats.firstFrameMs = performance.now() - stats.startMs;
+        stats.firstFrameMs = performance.now();  // since the navigation started
         $('loading').hidden = true;
       }
     }
