@@ -144,5 +144,26 @@ TEST_F(FilesFixture, EnsureDirMakesParentsAndRefusesFiles) {
     EXPECT_FALSE(Files::ensureDir(save));
 }
 
+TEST_F(FilesFixture, RegularFileSizeOnlyForRegularFiles) {
+    ASSERT_TRUE(Files::writeAtomic(save, "12345"));
+    ASSERT_TRUE(Files::ensureDir(dir / "folder"));
+    EXPECT_EQ(Files::regularFileSize(save), 5u);
+    EXPECT_EQ(Files::regularFileSize(dir / "folder"), std::nullopt);
+    EXPECT_EQ(Files::regularFileSize(dir / "missing"), std::nullopt);
+    EXPECT_EQ(Files::regularFileSize("/dev/null"), std::nullopt);
+    EXPECT_TRUE(Files::canRead(save));
+    EXPECT_FALSE(Files::canRead(dir / "missing"));
+}
+
+TEST_F(FilesFixture, CopyKeepsTheSourceAndFailsWithoutAPlaceToGo) {
+    ASSERT_TRUE(Files::writeAtomic(save, "s"));
+    EXPECT_TRUE(Files::copy(save, dir / "copy.txt"));
+    EXPECT_EQ(Files::read(dir / "copy.txt"), "s");
+    EXPECT_EQ(Files::read(save), "s");
+    EXPECT_FALSE(Files::copy(save, dir / "no" / "such" / "folder.txt"));
+    EXPECT_FALSE(Files::copy(dir / "missing", dir / "other.txt"));
+    EXPECT_FALSE(fs::exists(dir / "other.txt"));
+}
+
 }  // namespace
 }  // namespace dv

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,68 @@ TEST_F(StageFixture, PinnedObjectsStayAboveEverythingCreatedOrRaisedLater) {
     EXPECT_EQ(stage.order(), (std::vector<ObjectId>{b, a, c}));
 }
 
+// The order after any mix of operations is the one two plain lists give: the
+// unpinned objects, then the pinned ones; each operation moves an object to an end
+// of its own list.
+TEST_F(StageFixture, AnyMixOfOperationsKeepsThePlainListOrder) {
+    std::vector<ObjectId> unpinned, pinned;
+    const auto take = [&](ObjectId id) {
+        std::erase(unpinned, id);
+        std::erase(pinned, id);
+    };
+    const auto listOf = [&](ObjectId id) -> std::vector<ObjectId>& {
+        return std::find(pinned.begin(), pinned.end(), id) != pinned.end() ? pinned : unpinned;
+    };
+    std::mt19937 random(7);
+    std::vector<ObjectId> made;
+    for (int step = 0; step < 3000; ++step) {
+        const ObjectId some = made.empty() ? 0 : made[random() % made.size()];
+        switch (random() % 6) {
+            case 0:
+            case 1:
+                made.push_back(stage.newRect(0, 0, 1, 1, {}));
+                unpinned.push_back(made.back());
+                break;
+            case 2:
+                if (!stage.exists(some)) break;
+                stage.toFront(some);
+                {
+                    auto& list = listOf(some);
+                    std::erase(list, some);
+                    list.push_back(some);
+                }
+                break;
+            case 3:
+                if (!stage.exists(some)) break;
+                stage.toBack(some);
+                {
+                    auto& list = listOf(some);
+                    std::erase(list, some);
+                    list.insert(list.begin(), some);
+                }
+                break;
+            case 4:
+                stage.remove(some);
+                take(some);
+                break;
+            case 5:
+                if (random() % 4 != 0 || !stage.exists(some)) break;
+                stage.pinOnTop(some);
+                take(some);
+                pinned.push_back(some);
+                break;
+        }
+        std::vector<ObjectId> expected = unpinned;
+        expected.insert(expected.end(), pinned.begin(), pinned.end());
+        ASSERT_EQ(stage.order(), expected) << "step " << step;
+        ASSERT_EQ(stage.size(), expected.size());
+        if (expected.size() >= 2) {
+            const std::size_t i = random() % expected.size(), j = random() % expected.size();
+            ASSERT_EQ(stage.isBelow(expected[i], expected[j]), i < j) << "step " << step;
+        }
+    }
+}
+
 TEST_F(StageFixture, RemovingTwiceOrUnknownIsHarmless) {
     const ObjectId a = stage.newRect(0, 0, 1, 1, {});
     const ObjectId b = stage.newRect(0, 0, 1, 1, {});
@@ -61,6 +125,8 @@ TEST_F(StageFixture, RemovingTwiceOrUnknownIsHarmless) {
     stage.remove(0);
     stage.toFront(a);
     stage.toBack(a);
+    EXPECT_FALSE(stage.isBelow(a, b));
+    EXPECT_FALSE(stage.isBelow(b, a));
     EXPECT_EQ(stage.order(), (std::vector<ObjectId>{b}));
     EXPECT_EQ(stage.get(a), nullptr);
 }

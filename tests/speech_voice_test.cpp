@@ -2,6 +2,10 @@
 // language where the service has a voice for it, English otherwise.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "engine/backend/speech_dispatcher_voice.h"
 
 namespace dv {
@@ -50,6 +54,10 @@ struct LanguageCase {
     const char* chosen;
     bool reported;
 };
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+    *os << c.table << " among";
+    for (const std::string& voice : c.voices) *os << " " << voice;
+}
 
 class VoiceLanguage : public VoiceTest, public testing::WithParamInterface<LanguageCase> {};
 

@@ -114,11 +114,12 @@ bool FrameTracker::animatingSeen(const Animator& animator, const Stage& stage,
     const auto moving = animator.moving(nowMs);
     if (moving.empty()) return false;
     const auto& order = stage.order();
-    const auto seen = order.begin() + static_cast<std::ptrdiff_t>(firstSeen(stage, opaque_));
+    if (order.empty()) return false;
+    const ObjectId lowestSeen = order[firstSeen(stage, opaque_)];
     for (const Animator::Moving& m : moving) {
         const DisplayObject* o = stage.get(m.target);
         if (o == nullptr || !o->visible || (o->alpha <= 0 && !m.fades)) continue;
-        if (std::find(seen, order.end(), m.target) != order.end()) return true;
+        if (!stage.isBelow(m.target, lowestSeen)) return true;
     }
     return false;
 }

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/picture_limits.h"
+
 namespace dv {
 
 namespace fs = std::filesystem;
@@ -92,6 +94,7 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
     if (options.offline) settings->set("server.call_home", "false");
     const auto timeouts = transferTimeouts(*settings, error);
     if (!timeouts) return nullptr;
+    if (!readPictureLimits(*settings, error)) return nullptr;
     if (config.checkSettings) {
         if (std::string why = config.checkSettings(*settings); !why.empty()) {
             *error = why;

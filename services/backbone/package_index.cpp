@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <system_error>
 
+#include "engine/files.h"
 #include "engine/xml_reader.h"
 
 namespace dv::backbone {
@@ -33,13 +32,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 // A package folder holds plain files only: the archive format has no subfolders, and
 // a link could lead the readers anywhere.
 std::optional<std::string> notPlainFile(const fs::path& folder) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto type = it->symlink_status(ec).type();
-        if (type != fs::file_type::regular)
-            return it->path().filename().string() + " is not a plain file (a package holds no folders)";
-    }
-    if (ec) return "the package folder cannot be listed";
+    for (const std::string& name : Files::list(folder))
+        if (!Files::isPlainFile(folder / name))
+            return name + " is not a plain file (a package holds no folders)";
     return std::nullopt;
 }
 
@@ -55,10 +50,10 @@ bool isPackageId(std::string_view id) {
 
 std::optional<std::string> packageProblem(const fs::path& folder, const PackageLimits& limits) {
     const fs::path index = folder / "index.xml";
-    if (!std::ifstream(index, std::ios::binary)) return "index.xml cannot be opened";
+    if (!Files::canRead(index)) return "index.xml cannot be opened";
     if (auto problem = notPlainFile(folder)) return problem;
-    std::error_code ec;
-    if (fs::file_size(index, ec) > limits.maxIndexBytes || ec)
+    const auto indexBytes = Files::regularFileSize(index);
+    if (!indexBytes || *indexBytes > limits.maxIndexBytes)
         return "index.xml is larger than " + std::to_string(limits.maxIndexBytes) + " bytes";
     const auto root = readXmlFile(index);
     if (!root) return "index.xml is not a readable XML document";
@@ -68,9 +63,8 @@ std::optional<std::string> packageProblem(const fs::path& folder, const PackageL
         for (const XmlElement* img : entry.childrenNamed("img")) {
             if (!isSafePictureName(img->value))
                 return "the picture name \"" + img->value + "\" is not a plain file name";
-            std::error_code ec;
             const fs::path picture = folder / img->value;
-            if (!fs::is_regular_file(picture, ec) || !std::ifstream(picture, std::ios::binary))
+            if (!Files::regularFileSize(picture) || !Files::canRead(picture))
                 return "the picture " + img->value + " is missing";
         }
     }

@@ -113,10 +113,9 @@ void Backbone::fetched(BackboneInfo& info, const std::string& id, const std::str
     };
     const std::string name = "server_" + id + ".zip";
     const fs::path file = getFileDirectory(&info) / name;
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec || !fs::is_regular_file(file, ec)) return fail("I cannot open the zip file - file OPEN failed.", id);
-    if (size > settings_.maxPackageBytes) {
+    const auto size = Files::regularFileSize(file);
+    if (!size) return fail("I cannot open the zip file - file OPEN failed.", id);
+    if (*size > settings_.maxPackageBytes) {
         log("BACKBONE: " + name + " is larger than the " + std::to_string(settings_.maxPackageBytes) +
             " bytes a package may have.");
         return fail("I cannot read the zip file.", id);
@@ -196,8 +195,7 @@ void Backbone::unpackThroughHost(const std::string& id, Success onSuccess, Failu
         Files::remove(storage / archive);
         if (!Files::rename(defaultCarousel_, storage / archive)) {
             // Resources may live on a read-only volume: a copy serves as well.
-            std::error_code ec;
-            fs::copy_file(defaultCarousel_, storage / archive, ec);
+            Files::copy(defaultCarousel_, storage / archive);
         }
     }
     const std::string event = "unZipProgressEvent" + id;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "engine/device.h"
@@ -18,6 +19,7 @@ struct LanguageCase {
     const char* titles;  // the entry's title elements, in order
     const char* expected;
 };
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
 
 class GameEntryLanguage : public ::testing::TestWithParam<LanguageCase> {};
 

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/service_modules.h"
 #include "services/carousel/carousel.h"
 #include "support/game_harness.h"
+#include "support/picture_fixtures.h"
 
 namespace dv::test {
 namespace {
@@ -192,19 +194,60 @@ TEST_F(CarouselTest, AnUnreadableListGivesNoCarousel) {
     EXPECT_EQ(h.stage().size(), before);
 }
 
-TEST_F(CarouselTest, ANamedPackageReplacesTheBuiltInList) {
-    start();
+// Package "pk7" in the documents folder, each game's icon the given picture file.
+std::filesystem::path writePackage(GameHarness& h, const std::vector<GameEntry>& games,
+                                   const std::function<std::string(const GameEntry&)>& icon) {
     const auto folder = h.shell().platform.files.documentsDir() / "pk7";
     std::filesystem::create_directories(folder);
     std::string xml = "<games>";
-    for (const GameEntry& g : gamesNamed({"p1", "p2", "p3", "qx.dv1"})) xml += entryXml(g);
+    for (const GameEntry& g : games) {
+        xml += entryXml(g);
+        writeBytes(folder / (g.code + ".png"), icon(g));
+    }
     std::ofstream(folder / "index.xml") << xml << "</games>";
     h.shell().context.modules->carouselSettings.CAROUSEL_ID = "pk7";
+    return folder;
+}
+
+TEST_F(CarouselTest, ANamedPackageReplacesTheBuiltInList) {
+    start();
+    const auto folder = writePackage(h, gamesNamed({"p1", "p2", "p3", "qx.dv1"}),
+                                     [](const GameEntry&) { return pngDeclaring(500, 300); });
     ASSERT_TRUE(draw(false, true));
     EXPECT_TRUE(h.logged("CAROUSEL: loading carousel from pk7"));
     ASSERT_EQ(module().slotCount(), 3);
     for (int s = 1; s <= 3; ++s)
         EXPECT_EQ(std::filesystem::path(icon(s).file).parent_path(), folder) << icon(s).file;
+}
+
+TEST_F(CarouselTest, GamesWhoseIconsDeclareHugeOrNoSizesAreLeftOut) {
+    start();
+    writePackage(h, gamesNamed({"p1", "bomb", "p2", "flat", "p3", "jpegbomb"}),
+                 [](const GameEntry& g) {
+                     return g.code == "bomb"       ? pngDeclaring(60000, 60000)
+                            : g.code == "flat"     ? pngDeclaring(0, 300)
+                            : g.code == "jpegbomb" ? jpegDeclaring(30000, 30000)
+                                                   : pngDeclaring(500, 300);
+                 });
+    ASSERT_TRUE(draw(false, true));
+    ASSERT_EQ(module().slotCount(), 3);
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_EQ(std::filesystem::path(icon(s).file).stem().string().substr(0, 1), "p");
+    EXPECT_TRUE(h.logged("CAROUSEL: skipping game 'bomb': icon 'bomb.png' refused, it declares "
+                         "60000 x 60000 pixels, more than 4096 x 4096"));
+    EXPECT_TRUE(h.logged("CAROUSEL: skipping game 'flat': icon 'flat.png' refused, its size "
+                         "cannot be read"));
+    EXPECT_TRUE(h.logged("CAROUSEL: skipping game 'jpegbomb': icon 'jpegbomb.png' refused, it "
+                         "declares 30000 x 30000 pixels, more than 4096 x 4096"));
+}
+
+TEST_F(CarouselTest, ThreeGamesOfWhichOneIconIsRefusedGiveNoCarousel) {
+    start();
+    writePackage(h, gamesNamed({"p1", "p2", "bomb"}), [](const GameEntry& g) {
+        return g.code == "bomb" ? pngDeclaring(60000, 60000) : pngDeclaring(500, 300);
+    });
+    EXPECT_FALSE(draw(false, true));
+    EXPECT_TRUE(h.logged("CAROUSEL: Needs at least 3 icons to work. Can't do it, bailing out!"));
 }
 
 // ---------------------------------------------------------------- end of game

@@ -7,6 +7,7 @@
 #include "game/service_modules.h"
 #include "services/news/news.h"
 #include "support/game_harness.h"
+#include "support/picture_fixtures.h"
 
 namespace dv {
 namespace {
@@ -221,6 +222,74 @@ TEST(NewsDisplayNow, ArticleWithoutPictureShowsNothingAndStoresNothing) {
     EXPECT_TRUE(g.h.logged("NEWS: INVALID news article: no image! not displaying anything then!"));
     EXPECT_FALSE(g.news().isNewsDisplayedOnScreen());
     EXPECT_EQ(g.context().newsNextIndex, 7);
+}
+
+TEST(NewsDisplayNow, PictureDeclaringAHugeOrNoSizeShowsNothingAndStoresNothing) {
+    struct Case {
+        std::string picture, why;
+    } const cases[] = {
+        {test::pngDeclaring(60000, 60000), "it declares 60000 x 60000 pixels, more than 4096 x 4096"},
+        {test::jpegDeclaring(30000, 30000), "it declares 30000 x 30000 pixels, more than 4096 x 4096"},
+        {test::pngDeclaring(4096, 2048), "it declares 4096 x 2048 pixels, more than 4194304 in all"},
+        // Sizes below 1 would have the pop-up divide by the width.
+        {test::pngDeclaring(0, 450), "its size cannot be read"},
+        {test::pngDeclaring(0x80000000u, 450), "its size cannot be read"},
+        {test::jpegDeclaring(0, 450), "its size cannot be read"},
+    };
+    for (const Case& c : cases) {
+        NewsGame g(kFourWithOwnSecond);
+        test::writeBytes(g.documents() / "news1" / "a.png", c.picture);
+        g.h.launch();
+        g.context().newsNextIndex = 7;
+        g.news().displayNewsNOW(g.settings(), 1);
+        EXPECT_TRUE(g.h.logged("NEWS: INVALID news article: picture a.png refused, " + c.why +
+                               "! not displaying anything then!"))
+            << c.why;
+        EXPECT_FALSE(g.news().isNewsDisplayedOnScreen());
+        EXPECT_EQ(g.context().newsNextIndex, 7);
+    }
+}
+
+// However narrow the picture and whatever its style numbers say, the pop-up's texts
+// stay at sizes a screen can show.
+TEST(NewsPopup, TextSizesAndBoxesStayOnScreen) {
+    struct Case {
+        int pictureWidth;
+        std::string titleFont, textBox;
+        float headlineSize, textWidth;
+    } const cases[] = {
+        {1600, "40", "600", 20, 300},         // as published: style numbers count half
+        {800, "40", "600", 40, 600},
+        {1, "40", "600", 160, 1024},          // the scale stops at eight
+        {4, "40", "600", 160, 1024},
+        {1600, "5000", "1e9", 160, 1024},     // a quarter of the screen's height at most
+        {1600, "-30", "-600", 1, 0},
+        {1600, "nan", "inf", 20, 360},        // not numbers: the defaults
+        {4000, "40", "600", 8, 120},
+    };
+    for (const Case& c : cases) {
+        NewsGame g({{"", "com.other.app", "", "a.png",
+                     "<titlestyle x=\"20\" y=\"-180\" fontsize=\"" + c.titleFont + "\"/>"
+                     "<descripstyle x=\"1e9\" y=\"1e9\" width=\"" + c.textBox +
+                         "\" height=\"100\" fontsize=\"24\"/>"}});
+        writePngHeader(g.documents() / "news1" / "a.png", c.pictureWidth, 900);
+        g.h.launch();
+        ASSERT_TRUE(g.news().displayNewsNOW(g.settings(), 1));
+        g.h.wait(200);
+        const DisplayObject* headline = nullptr;
+        const DisplayObject* text = nullptr;
+        for (const ObjectId id : g.h.stage().order()) {
+            const DisplayObject* o = g.h.stage().get(id);
+            if (o->text == "Headline") headline = o;
+            if (o->text == "Text") text = o;
+        }
+        ASSERT_TRUE(headline && text) << c.pictureWidth;
+        EXPECT_FLOAT_EQ(headline->fontSize, c.headlineSize) << c.pictureWidth << " " << c.titleFont;
+        EXPECT_FLOAT_EQ(text->width, c.textWidth) << c.pictureWidth << " " << c.textBox;
+        // An offset of a billion pixels still leaves the text's box starting on screen.
+        EXPECT_LE(text->x - text->width / 2, 1024) << c.pictureWidth;
+        EXPECT_LE(text->y - text->height / 2, 640) << c.pictureWidth;
+    }
 }
 
 // Positions of the pop-up's pieces once the slide-in has ended.
