@@ -4,22 +4,41 @@
 // the step is skipped and `onArrival` asks for the frame again.
 'use strict';
 
+// Decoded pictures kept at most, as the desktop keeps a texture budget: the views
+// the player left longest ago make room, and are fetched again (from the browser's
+// cache) when they show.
+const PICTURE_BUDGET_BYTES = 96 << 20;
+
 class Pictures {
   constructor(readFile, onArrival) {
     this.readFile = readFile;  // absolute paths: files the game wrote (news pictures)
     this.onArrival = onArrival;
-    this.entries = new Map();  // file -> {state, image, opaque}
+    this.entries = new Map();  // file -> {state, image, opaque}, least recently drawn first
     this.tinted = new Map();
+    this.bytes = 0;
   }
 
   get(file) {
     let e = this.entries.get(file);
     if (!e) {
       e = { state: 'loading', image: null, opaque: false };
-      this.entries.set(file, e);
       this.load(file, e);
+    } else {
+      this.entries.delete(file);
     }
+    this.entries.set(file, e);
     return e.state === 'ready' ? e : null;
+  }
+
+  keepWithinBudget(arrived) {
+    for (const [file, e] of this.entries) {
+      if (this.bytes <= PICTURE_BUDGET_BYTES) break;
+      if (file === arrived || e.state !== 'ready') continue;
+      this.bytes -= e.image.width * e.image.height * 4;
+      e.image.close();
+      this.entries.delete(file);
+      this.tinted.clear();
+    }
   }
 
   async load(file, e) {
@@ -37,6 +56,8 @@ class Pictures {
       // A JPEG has no transparency; PNGs are drawn over what lies below them.
       e.opaque = /\.jpe?g$/i.test(file);
       e.state = 'ready';
+      this.bytes += e.image.width * e.image.height * 4;
+      this.keepWithinBudget(file);
       this.onArrival(file);
     } catch (err) {
       e.state = 'failed';
@@ -48,7 +69,10 @@ class Pictures {
   async settle(files) {
     for (const f of files) this.get(f);
     for (;;) {
-      const waiting = files.some((f) => this.entries.get(f).state === 'loading');
+      const waiting = files.some((f) => {
+        const e = this.entries.get(f);
+        return e !== undefined && e.state === 'loading';
+      });
       if (!waiting) return;
       await new Promise((r) => setTimeout(r, 10));
     }
