@@ -29,6 +29,7 @@ test: build
 
 bench: build
 	$(BUILD)/bench/dustvale_bench
+	$(BUILD)/bench/dustvale_server_bench
 	xvfb-run -a -s "-screen 0 1280x800x24" $(BUILD)/bench/dustvale_window_measure
 
 # The browser edition: build it into build-web/site, or build it and play it on loopback.
