@@ -18,10 +18,11 @@ add_compile_options(-fexceptions -Wall -Wextra -Wno-unused-parameter
 file(GLOB WEB_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp
      ${CMAKE_SOURCE_DIR}/engine/ads/*.cpp ${CMAKE_SOURCE_DIR}/engine/backend/*.cpp
      ${CMAKE_SOURCE_DIR}/engine/backend/web/*.cpp)
-# Desktop adapters: their jobs are done by the browser (fetch, speech synthesis,
-# window.open), by the portable digests, or on the page's one thread (unpacking).
+# Left out: desktop adapters whose jobs the browser does (fetch, speech synthesis,
+# window.open) or the portable digests do, and the desktop's worker threads
+# (unpacking, speech): the page has one thread.
 list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
-     "engine/backend/(curl_http_client|openssl_encoding|speech_dispatcher_voice|desktop_system_services|zip_extraction_thread)\\.cpp$")
+     "engine/backend/(curl_http_client|openssl_encoding|speech_dispatcher_voice|desktop_system_services|zip_extraction_thread|background_voice)\\.cpp$")
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/services/*.cpp
      ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/rooms/*.cpp ${CMAKE_SOURCE_DIR}/model/*.cpp)
 
