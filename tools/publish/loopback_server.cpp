@@ -37,6 +37,7 @@ LoopbackServer::LoopbackServer(Handler handler, int port)
     };
     server_->Get(".*", route);
     server_->Post(".*", route);
+    server_->Options(".*", route);
     server_->set_keep_alive_max_count(1);
     port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
                       : (server_->bind_to_port("127.0.0.1", port) ? port : -1);

@@ -2,6 +2,7 @@
 
 #include "report_decoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <random>
@@ -207,8 +208,9 @@ std::string reportJson(std::string_view formBody) {
 LoopbackServer::Handler publisherHandler(ServeConfig config,
                                          std::function<void(const std::string&)> onReport,
                                          std::function<void(const std::string&)> onNote) {
-    return [config = std::move(config), onReport = std::move(onReport),
-            onNote = std::move(onNote)](const LoopbackServer::Request& req) {
+    const std::vector<std::string> origins = config.allowedOrigins;
+    auto answer = [config = std::move(config), onReport = std::move(onReport),
+                   onNote = std::move(onNote)](const LoopbackServer::Request& req) {
         const std::string_view path = req.path;
         if (path == kReportPath && req.method == "POST") {
             onReport(reportJson(req.body));
@@ -234,6 +236,27 @@ LoopbackServer::Handler publisherHandler(ServeConfig config,
         }
         onNote(req.method + " " + req.path + ": 404");
         return LoopbackServer::Reply{404, "not found"};
+    };
+    return [answer = std::move(answer), origins](const LoopbackServer::Request& req) {
+        const auto origin = req.headers.find("origin");
+        const bool allowed = origin != req.headers.end() &&
+                             std::any_of(origins.begin(), origins.end(), [&](const std::string& o) {
+                                 return o == "*" || o == origin->second;
+                             });
+        LoopbackServer::Reply reply;
+        if (req.method == "OPTIONS")
+            reply.status = 204;
+        else
+            reply = answer(req);
+        if (allowed) {
+            reply.headers["Access-Control-Allow-Origin"] = origin->second;
+            reply.headers["Vary"] = "Origin";
+            if (req.method == "OPTIONS") {
+                reply.headers["Access-Control-Allow-Methods"] = "GET, POST, OPTIONS";
+                reply.headers["Access-Control-Allow-Headers"] = "Content-Type, Accept-Language";
+            }
+        }
+        return reply;
     };
 }
 

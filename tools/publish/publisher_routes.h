@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "loopback_server.h"
 
@@ -37,6 +38,9 @@ struct ServeConfig {
     std::filesystem::path root;        // <id>.zip files
     std::filesystem::path answerFile;  // empty: reports get an empty answer
     FaultMode fault;
+    // Origins whose pages may read the answers (a browser build of the game); "*"
+    // for any. Empty: no cross-origin headers at all.
+    std::vector<std::string> allowedOrigins;
 };
 
 // Report lines go to onReport (one JSON object per report), other traffic to onNote.

@@ -33,7 +33,7 @@ int usage(const std::string& problem) {
               << "usage: dustvale-publish serve --root DIR [--port N] [--answer FILE] "
                  "[--settings F] [--fault delay[:MS]|drop|500|truncate|junk[:BYTES]|"
                  "huge[:BYTES]|endless|slow[:MS]|redirect[:URL]] "
-                 "[--fault-on reports|packages|all]\n";
+                 "[--fault-on reports|packages|all] [--allow-origin ORIGIN|*]...\n";
     return 2;
 }
 
@@ -75,6 +75,8 @@ std::string parseArgs(const std::vector<std::string>& args, ServeArgs& out) {
             if (!out.port) return "--port takes a number from 0 to 65535";
         } else if (flag == "--fault") {
             if (!parseFaultKind(value, out.config.fault)) return "unknown fault mode " + value;
+        } else if (flag == "--allow-origin") {
+            out.config.allowedOrigins.push_back(value);
         } else if (flag == "--fault-on") {
             const auto scope = parseFaultScope(value);
             if (!scope) return "--fault-on takes reports, packages or all";
