@@ -40,7 +40,7 @@ public:
         std::string body;
         int delayMs = 0;  // wait before answering, to provoke time-outs
         Fault fault = Fault::None;
-        std::map<std::string, std::string> headers;  // extra ones: a redirect's Location
+        std::map<std::string, std::string> headers{};  // extra ones: a redirect's Location
         std::uint64_t hugeBytes = 1ull << 30;
         std::size_t slowBytes = 16;
         int slowPauseMs = 50;

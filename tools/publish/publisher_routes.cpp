@@ -127,33 +127,25 @@ std::optional<FaultMode::Kind> parseFaultKind(std::string_view text, FaultMode& 
     }
     const auto count = arg ? parseCount(*arg) : std::nullopt;
     if (arg && !count) return std::nullopt;
-    if (name == "delay") {
-        if (count) {
-            if (*count > 600000) return std::nullopt;
-            mode.delayMs = static_cast<int>(*count);
-        }
-        return mode.kind = Kind::Delay;
-    }
-    if (name == "junk") {
-        if (count) {
-            if (*count > (256u << 20)) return std::nullopt;
-            mode.junkBytes = *count;
-        }
-        return mode.kind = Kind::Junk;
-    }
-    if (name == "huge") {
-        if (count) {
-            if (*count > (std::uint64_t{1} << 40)) return std::nullopt;
-            mode.hugeBytes = *count;
-        }
-        return mode.kind = Kind::Huge;
-    }
-    if (name == "slow") {
-        if (count) {
-            if (*count > 60000) return std::nullopt;
-            mode.slowPauseMs = static_cast<int>(*count);
-        }
-        return mode.kind = Kind::Slow;
+    // Modes that take an optional number, with its largest value.
+    struct Counted {
+        std::string_view name;
+        Kind kind;
+        std::size_t max;
+        void (*set)(FaultMode&, std::size_t);
+    };
+    static constexpr Counted kCounted[] = {
+        {"delay", Kind::Delay, 600000, [](FaultMode& m, std::size_t n) { m.delayMs = static_cast<int>(n); }},
+        {"junk", Kind::Junk, 256u << 20, [](FaultMode& m, std::size_t n) { m.junkBytes = n; }},
+        {"huge", Kind::Huge, std::size_t{1} << 40, [](FaultMode& m, std::size_t n) { m.hugeBytes = n; }},
+        {"slow", Kind::Slow, 60000, [](FaultMode& m, std::size_t n) { m.slowPauseMs = static_cast<int>(n); }},
+    };
+    const std::size_t value = count.value_or(0);
+    for (const Counted& c : kCounted) {
+        if (name != c.name) continue;
+        if (value > c.max) return std::nullopt;
+        if (value > 0) c.set(mode, value);
+        return mode.kind = c.kind;
     }
     if (arg) return std::nullopt;
     if (name == "endless") return mode.kind = Kind::Endless;

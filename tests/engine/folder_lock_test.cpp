@@ -52,7 +52,9 @@ TEST(FolderLock, AnythingButARegularFileAtTheLockPathStopsTheCopy) {
         EXPECT_NE(why.find("in use by another running copy of the game"), std::string::npos)
             << c.name << ": " << why;
         EXPECT_NE(why.find("dustvale.lock is not a regular file"), std::string::npos) << why;
-        if (fs::exists(dir / "elsewhere")) EXPECT_EQ(Files::read(dir / "elsewhere"), "keep");
+        if (fs::exists(dir / "elsewhere")) {
+            EXPECT_EQ(Files::read(dir / "elsewhere"), "keep");
+        }
     }
 }
 
