@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -29,11 +30,19 @@ fs::path xdgDir(const char* variable, const char* homeFallback) {
 // a random suffix, so two writers of the same file never share a temporary.
 std::string temporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
 
-fs::path temporaryBeside(const fs::path& target) {
+// Every save asks for one: the kernel's entropy is a single cheap call, where
+// std::random_device probes the processor on each construction (tens of
+// microseconds on a virtual machine, most of a tap's cost).
+std::uint64_t randomSuffix() {
+    std::uint64_t value = 0;
+    if (::getentropy(&value, sizeof value) == 0) return value;
     std::random_device entropy;
+    return std::uint64_t{entropy()} << 32 | entropy();
+}
+
+fs::path temporaryBeside(const fs::path& target) {
     std::ostringstream name;
-    name << temporaryPrefix(target) << ::getpid() << '.' << std::hex
-         << entropy() << entropy() << ".tmp";
+    name << temporaryPrefix(target) << ::getpid() << '.' << std::hex << randomSuffix() << ".tmp";
     return target.parent_path() / name.str();
 }
 
