@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <system_error>
 
 #ifndef DUSTVALE_VERSION
 #define DUSTVALE_VERSION "unknown"
@@ -20,6 +21,23 @@ std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
+}
+
+// Every folder and file the run reads or writes, fixed against the working folder
+// once, here: pictures found in the documents folder are drawn from the path they
+// were found at, and a relative one would be looked up under the resources instead.
+void makeAbsolute(std::filesystem::path& path) {
+    if (path.empty() || path == "-" || path.is_absolute()) return;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (!ec) path = absolute.lexically_normal();
+}
+
+void makePathsAbsolute(CommandLine& cl) {
+    BackendOptions& o = cl.backend;
+    for (std::filesystem::path* p : {&o.resourceDir, &o.documentsDir, &o.cachesDir,
+                                     &o.settingsFile, &o.scriptPath, &cl.galleryDir})
+        makeAbsolute(*p);
 }
 
 }  // namespace
@@ -62,6 +80,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         return cl;
     }
     cl.resourcesGiven = !o.resourceDir.empty();
+    makePathsAbsolute(cl);
     return cl;
 }
 

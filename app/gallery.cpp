@@ -11,6 +11,7 @@
 
 #include "engine/backend/headless/picture_run.h"
 #include "engine/backend/sdl/contact_sheet.h"
+#include "game/ads_wiring.h"
 #include "game/game.h"
 #include "game/hints.h"
 #include "game/scene.h"
@@ -63,7 +64,7 @@ public:
 private:
     bool start() {
         run_.reset();  // the platform goes before the game that used it, as in a run
-        game_ = std::make_unique<Game>();
+        game_ = std::make_unique<Game>(holdBackAdEngine);
         std::string error;
         run_ = PictureRun::start(*game_, options_, &error);
         if (!run_) std::cerr << "dustvale: " << error << "\n";

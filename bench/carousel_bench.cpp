@@ -8,6 +8,7 @@
 
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/files.h"
+#include "game/service_modules.h"
 #include "headless_game.h"
 #include "services/carousel/carousel.h"
 
@@ -37,7 +38,7 @@ void writePackage(const fs::path& folder) {
 }
 
 int iconsInFlight(dv::Shell& shell) {
-    const dv::carousel::Carousel& carousel = *shell.context.carousel;
+    const dv::carousel::Carousel& carousel = *shell.context.modules->carousel;
     int flying = 0;
     for (int slot = 1; slot <= carousel.slotCount(); ++slot)
         if (const dv::DisplayObject* icon = shell.platform.stage.get(carousel.iconOf(slot)))
@@ -49,7 +50,7 @@ void BM_CarouselFrame(benchmark::State& state) {
     HeadlessGame game;
     dv::Shell& shell = game.shell();
     writePackage(shell.platform.files.documentsDir() / "benchcarousel");
-    shell.context.carouselSettings.CAROUSEL_ID = "benchcarousel";
+    shell.context.modules->carouselSettings.CAROUSEL_ID = "benchcarousel";
     if (!shell.context.services.drawCarousel(false, true)) {
         state.SkipWithError("the carousel did not open");
         return;

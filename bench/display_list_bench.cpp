@@ -53,4 +53,28 @@ void BM_RebuildScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildScreen)->Unit(benchmark::kMicrosecond);
 
+// A screen of N pieces built as the carousel builds its hidden ones: each piece
+// created, then sent to the back; every tenth raised again, every piece looked up,
+// and the screen taken down. About linear in N when each call is logarithmic.
+void BM_ScreenOfNPieces(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    dv::Stage stage;
+    std::vector<dv::ObjectId> ids;
+    ids.reserve(n);
+    for (auto _ : state) {
+        ids.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            ids.push_back(stage.newRect(10, 10, 5, 5, dv::Color{}));
+            stage.toBack(ids.back());
+        }
+        for (std::size_t i = 0; i < n; i += 10) stage.toFront(ids[i]);
+        for (const dv::ObjectId id : ids) benchmark::DoNotOptimize(stage.get(id));
+        for (const dv::ObjectId id : ids) stage.remove(id);
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_ScreenOfNPieces)->RangeMultiplier(10)->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)->Complexity();
+
 }  // namespace

@@ -53,8 +53,9 @@ private:
     class NoHttp final : public HttpClient {
     public:
         void post(const std::string&, const std::vector<std::string>&, const std::string&,
-                  Done) override {}
-        void download(const std::string&, const std::filesystem::path&, Done) override {}
+                  std::uint64_t, Done) override {}
+        void download(const std::string&, const std::filesystem::path&, std::uint64_t,
+                      Done) override {}
         std::size_t pending() const override { return 0; }
     };
 

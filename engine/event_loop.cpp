@@ -32,7 +32,32 @@ void EventLoop::cancel(TimerId id) {
 
 void EventLoop::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 
-void EventLoop::addPoller(Poller poller) { pollers_.push_back(std::move(poller)); }
+void EventLoop::addPoller(Poller poller) {
+    (pollersBusy_ ? addedPollers_ : pollers_).push_back({std::move(poller), false});
+}
+
+void EventLoop::addTransientPoller(Poller poller) {
+    (pollersBusy_ ? addedPollers_ : pollers_).push_back({std::move(poller), true});
+}
+
+void EventLoop::runPollers() {
+    pollersBusy_ = true;
+    bool pending = false;
+    std::vector<std::size_t> ended;
+    for (std::size_t i = 0; i < pollers_.size(); ++i) {
+        const bool more = pollers_[i].poll();
+        pending = more || pending;
+        if (!more && pollers_[i].transient) ended.push_back(i);
+    }
+    for (auto it = ended.rbegin(); it != ended.rend(); ++it)
+        pollers_.erase(pollers_.begin() + static_cast<std::ptrdiff_t>(*it));
+    // A poller added meanwhile has not run yet, so its work counts as outstanding.
+    pending = pending || !addedPollers_.empty();
+    for (PollerSlot& slot : addedPollers_) pollers_.push_back(std::move(slot));
+    addedPollers_.clear();
+    pollersPending_ = pending;
+    pollersBusy_ = false;
+}
 
 int EventLoop::runPosted() {
     // Work posted while running waits for the next turn.
@@ -65,13 +90,7 @@ int EventLoop::runDue() {
     int ran = runPosted();
     if (animator_) ran += animator_->update(now);
     ran += runTimersDue(now);
-    if (!pollersBusy_) {
-        pollersBusy_ = true;
-        bool pending = false;
-        for (auto& p : pollers_) pending = p() || pending;
-        pollersPending_ = pending;
-        pollersBusy_ = false;
-    }
+    if (!pollersBusy_) runPollers();
     return ran;
 }
 

@@ -35,6 +35,9 @@ public:
     // Called once per turn, e.g. to pump libcurl. Returns whether work is still pending.
     using Poller = std::function<bool()>;
     void addPoller(Poller poller);
+    // A poller for work that ends (a worker thread): dropped once it returns false.
+    // Both may be added from inside a poller; the new one runs from the next turn.
+    void addTransientPoller(Poller poller);
 
     // The animator whose steps and completions run on this loop (owned elsewhere,
     // since it needs the stage). Without one, animations are not driven.
@@ -79,7 +82,13 @@ private:
     std::map<TimerKey, std::pair<TimerId, std::function<void()>>> timers_;
     std::map<TimerId, TimerKey> timerIndex_;
     std::vector<std::function<void()>> posted_;
-    std::vector<Poller> pollers_;
+    struct PollerSlot {
+        Poller poll;
+        bool transient = false;
+    };
+    void runPollers();
+    std::vector<PollerSlot> pollers_;
+    std::vector<PollerSlot> addedPollers_;  // added while the pollers ran
     bool pollersBusy_ = false;
     bool pollersPending_ = false;
     bool waitForTransfers_ = true;  // some poller had work left at its last call

@@ -141,4 +141,23 @@ bool Files::ensureDir(const fs::path& dir) {
     return !ec && fs::is_directory(dir, ec);
 }
 
+bool Files::canRead(const fs::path& p) { return static_cast<bool>(std::ifstream(p, std::ios::binary)); }
+
+std::optional<std::uintmax_t> Files::regularFileSize(const fs::path& p) {
+    std::error_code ec;
+    const auto size = fs::file_size(p, ec);
+    if (ec || !fs::is_regular_file(p, ec)) return std::nullopt;
+    return size;
+}
+
+bool Files::isPlainFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::symlink_status(p, ec).type() == fs::file_type::regular && !ec;
+}
+
+bool Files::copy(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    return fs::copy_file(from, to, ec) && !ec;
+}
+
 }  // namespace dv

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,6 +41,14 @@ public:
     static bool rename(const std::filesystem::path& from, const std::filesystem::path& to);
     static std::vector<std::string> list(const std::filesystem::path& dir);  // names, sorted
     static bool ensureDir(const std::filesystem::path& dir);
+    // Whether p opens for reading.
+    static bool canRead(const std::filesystem::path& p);
+    // The size of p when it is a regular file; nullopt for anything else.
+    static std::optional<std::uintmax_t> regularFileSize(const std::filesystem::path& p);
+    // A regular file that is not reached through a link.
+    static bool isPlainFile(const std::filesystem::path& p);
+    // Copies a file; false (and `to` left alone) when it cannot.
+    static bool copy(const std::filesystem::path& from, const std::filesystem::path& to);
 
 private:
     std::filesystem::path resources_, documents_, caches_;

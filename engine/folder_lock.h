@@ -12,9 +12,11 @@ class FolderLock {
 public:
     static constexpr const char* kFileName = "dustvale.lock";
 
-    // nullptr with *error set when another process holds the folder. A folder where
-    // no lock file can be made or locked (read-only, say) gives a claim that holds
-    // nothing: no copy can write there anyway.
+    // nullptr with *error set when another process holds the folder, or when anything
+    // but a regular file stands at the lock's path (a link, a folder, a pipe): a lock
+    // there proves nothing, so no copy takes the folder. A folder where no lock file
+    // can be made or locked (read-only, say) gives a claim that holds nothing: no copy
+    // can write there anyway.
     static std::unique_ptr<FolderLock> acquire(const std::filesystem::path& dir,
                                                std::string* error);
     ~FolderLock();

@@ -1,7 +1,10 @@
 #pragma once
-// Pixel size of a PNG or JPEG file, read from its header without decoding it.
+// Pixel size of a PNG or JPEG picture, read from its header without decoding it.
+// The header is walked the way the decoders walk it, so the size found here is the
+// size a decoder would allocate for: a picture can be judged before it is decoded.
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace dv {
 
@@ -10,8 +13,22 @@ struct PixelSize {
     friend bool operator==(const PixelSize&, const PixelSize&) = default;
 };
 
-// nullopt when the file cannot be read or is neither a PNG nor a baseline or
-// progressive JPEG.
+enum class PictureFormat { Png, Jpeg };
+
+struct PictureHeader {
+    PictureFormat format = PictureFormat::Png;
+    PixelSize size;  // both sides at least 1
+    friend bool operator==(const PictureHeader&, const PictureHeader&) = default;
+};
+
+// nullopt when the bytes are neither a PNG nor a JPEG whose frame header can be
+// reached, or when the declared size is below 1 (or beyond what a decoder takes) on
+// either side. A JPEG's frame header may come after large metadata segments, so
+// pass the whole file.
+std::optional<PictureHeader> parsePictureHeader(std::string_view bytes);
+// The same from a file, reading only as far as the frame header.
+std::optional<PictureHeader> readPictureHeader(const std::filesystem::path& file);
+
 std::optional<PixelSize> imagePixelSize(const std::filesystem::path& file);
 
 }  // namespace dv

@@ -1,30 +1,37 @@
 #include "engine/stage.h"
 
-#include <algorithm>
-
 namespace dv {
 
 ObjectId Stage::add(DisplayObject obj) {
     const ObjectId id = nextId_++;
-    objects_.emplace(id, std::move(obj));
-    order_.insert(unpinnedEnd(), id);
+    Entry& entry = objects_.emplace(id, Entry{std::move(obj), 0}).first->second;
+    entry.rank = ++unpinned_.top;
+    stack_.emplace(entry.rank, id);
+    orderStale_ = true;
     return id;
 }
 
-std::vector<ObjectId>::iterator Stage::unpinnedEnd() {
-    if (pinned_.empty()) return order_.end();
-    auto it = order_.end();
-    while (it != order_.begin() &&
-           std::find(pinned_.begin(), pinned_.end(), *(it - 1)) != pinned_.end())
-        --it;
-    return it;
+void Stage::rerank(ObjectId id, Entry& entry, std::int64_t rank) {
+    stack_.erase(entry.rank);
+    entry.rank = rank;
+    stack_.emplace(rank, id);
+    orderStale_ = true;
 }
 
 void Stage::pinOnTop(ObjectId id) {
-    if (!exists(id)) return;
-    if (std::find(pinned_.begin(), pinned_.end(), id) == pinned_.end()) pinned_.push_back(id);
-    const auto it = std::find(order_.begin(), order_.end(), id);
-    std::rotate(it, it + 1, order_.end());
+    const auto it = objects_.find(id);
+    if (it == objects_.end()) return;
+    rerank(id, it->second, ++pinned_.top);
+}
+
+const std::vector<ObjectId>& Stage::order() const {
+    if (orderStale_) {
+        order_.clear();
+        order_.reserve(stack_.size());
+        for (const auto& [rank, id] : stack_) order_.push_back(id);
+        orderStale_ = false;
+    }
+    return order_;
 }
 
 ObjectId Stage::newImage(std::string file, float width, float height, float cx, float cy) {
@@ -83,7 +90,7 @@ ObjectId Stage::newRect(float cx, float cy, float width, float height, Color fil
 ObjectId Stage::newRoundedRect(float cx, float cy, float width, float height, float radius,
                                Color fill) {
     const ObjectId id = newRect(cx, cy, width, height, fill);
-    DisplayObject& o = objects_.at(id);
+    DisplayObject& o = objects_.at(id).object;
     o.kind = ObjectKind::RoundedRect;
     o.cornerRadius = radius;
     return id;
@@ -91,33 +98,42 @@ ObjectId Stage::newRoundedRect(float cx, float cy, float width, float height, fl
 
 DisplayObject* Stage::get(ObjectId id) {
     const auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : &it->second;
+    return it == objects_.end() ? nullptr : &it->second.object;
 }
 
 const DisplayObject* Stage::get(ObjectId id) const {
     const auto it = objects_.find(id);
-    return it == objects_.end() ? nullptr : &it->second;
+    return it == objects_.end() ? nullptr : &it->second.object;
+}
+
+bool Stage::isBelow(ObjectId a, ObjectId b) const {
+    const auto ia = objects_.find(a), ib = objects_.find(b);
+    return ia != objects_.end() && ib != objects_.end() && ia->second.rank < ib->second.rank;
 }
 
 void Stage::toFront(ObjectId id) {
-    if (!exists(id)) return;
-    const bool pinned = std::find(pinned_.begin(), pinned_.end(), id) != pinned_.end();
-    const auto it = std::find(order_.begin(), order_.end(), id);
-    std::rotate(it, it + 1, pinned ? order_.end() : unpinnedEnd());
+    const auto it = objects_.find(id);
+    if (it == objects_.end()) return;
+    Entry& e = it->second;
+    Band& band = pinned(e) ? pinned_ : unpinned_;
+    if (e.rank != band.top) rerank(id, e, ++band.top);
 }
 
+// A pinned object goes beneath the other pinned ones only: it stays pinned.
 void Stage::toBack(ObjectId id) {
-    if (!exists(id)) return;
-    const auto it = std::find(order_.begin(), order_.end(), id);
-    std::rotate(order_.begin(), it, it + 1);
+    const auto it = objects_.find(id);
+    if (it == objects_.end()) return;
+    Entry& e = it->second;
+    Band& band = pinned(e) ? pinned_ : unpinned_;
+    if (e.rank != band.bottom) rerank(id, e, --band.bottom);
 }
 
 void Stage::remove(ObjectId id) {
-    if (objects_.erase(id) == 0) return;
-    std::erase(pinned_, id);
-    // Removals mostly hit recent objects (the composer's pictures), so search backwards.
-    const auto it = std::find(order_.rbegin(), order_.rend(), id);
-    order_.erase(std::next(it).base());
+    const auto it = objects_.find(id);
+    if (it == objects_.end()) return;
+    stack_.erase(it->second.rank);
+    objects_.erase(it);
+    orderStale_ = true;
 }
 
 void Stage::setListener(ObjectId id, TouchListener listener) {
@@ -126,8 +142,9 @@ void Stage::setListener(ObjectId id, TouchListener listener) {
 
 void Stage::clear() {
     objects_.clear();
+    stack_.clear();
     order_.clear();
-    pinned_.clear();
+    orderStale_ = false;
 }
 
 Rect Stage::bounds(const DisplayObject& o) const {
@@ -149,10 +166,10 @@ Rect Stage::bounds(const DisplayObject& o) const {
 }
 
 ObjectId Stage::hitTest(float x, float y, bool listenersOnly) const {
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-        const DisplayObject& o = objects_.at(*it);
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        const DisplayObject& o = objects_.at(it->second).object;
         if (!o.visible || (listenersOnly && !o.listener)) continue;
-        if (bounds(o).contains(x, y)) return *it;
+        if (bounds(o).contains(x, y)) return it->second;
     }
     return 0;
 }
@@ -160,9 +177,10 @@ ObjectId Stage::hitTest(float x, float y, bool listenersOnly) const {
 bool Stage::dispatchTouch(const TouchEvent& ev) {
     // Copy the candidates first: a listener may create or remove objects.
     std::vector<ObjectId> candidates;
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
-        const DisplayObject& o = objects_.at(*it);
-        if (o.visible && o.listener && bounds(o).contains(ev.x, ev.y)) candidates.push_back(*it);
+    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+        const DisplayObject& o = objects_.at(it->second).object;
+        if (o.visible && o.listener && bounds(o).contains(ev.x, ev.y))
+            candidates.push_back(it->second);
     }
     for (const ObjectId id : candidates) {
         DisplayObject* o = get(id);

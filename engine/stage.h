@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -58,7 +59,10 @@ struct DisplayObject {
 };
 
 // The flat display list in stacking order, last = on top. Creating puts an object
-// on top. Ids of removed objects simply stop resolving.
+// on top. Ids of removed objects simply stop resolving. Finding an object costs
+// constant time, and creating, raising, lowering, pinning and removing one costs
+// logarithmic time, so building a screen of N pieces, in any order of raising and
+// lowering, is about linear.
 class Stage {
 public:
     ObjectId newImage(std::string file, float width, float height, float cx, float cy);
@@ -75,6 +79,9 @@ public:
     DisplayObject* get(ObjectId id);
     const DisplayObject* get(ObjectId id) const;
     bool exists(ObjectId id) const { return objects_.count(id) != 0; }
+
+    // Whether a lies below b; false when either is unknown.
+    bool isBelow(ObjectId a, ObjectId b) const;
 
     void toFront(ObjectId id);
     void toBack(ObjectId id);
@@ -97,8 +104,10 @@ public:
     void setTextLanguage(std::string code) { textLanguage_ = std::move(code); }
     const std::string& textLanguage() const { return textLanguage_; }
 
-    const std::vector<ObjectId>& order() const { return order_; }
-    std::size_t size() const { return order_.size(); }
+    // Every object, bottom first. Made again, in linear time, on the first call after
+    // the order changed; the reference stays valid until then.
+    const std::vector<ObjectId>& order() const;
+    std::size_t size() const { return objects_.size(); }
     void clear();
 
     // Size used for hit-testing and layout of auto-sized texts; the renderer installs
@@ -109,12 +118,29 @@ public:
     Rect bounds(const DisplayObject& o) const;
 
 private:
+    // The stacking order is kept as ranks, higher above: unpinned objects take ranks
+    // below kPinnedFloor, pinned ones above it, so a pinned object stays above every
+    // unpinned one without any search. Each raise or lowering takes a fresh rank
+    // beyond the current top or bottom of its band.
+    static constexpr std::int64_t kPinnedFloor = std::int64_t{1} << 61;
+    static constexpr std::int64_t kPinnedCentre = std::int64_t{1} << 62;
+    struct Entry {
+        DisplayObject object;
+        std::int64_t rank = 0;
+    };
+    struct Band {
+        std::int64_t top, bottom;
+    };
+
     ObjectId add(DisplayObject obj);
-    // Where unpinned objects end: the place of the lowest pinned object.
-    std::vector<ObjectId>::iterator unpinnedEnd();
-    std::vector<ObjectId> pinned_;
-    std::unordered_map<ObjectId, DisplayObject> objects_;
-    std::vector<ObjectId> order_;
+    void rerank(ObjectId id, Entry& entry, std::int64_t rank);
+    static bool pinned(const Entry& e) { return e.rank >= kPinnedFloor; }
+
+    std::unordered_map<ObjectId, Entry> objects_;
+    std::map<std::int64_t, ObjectId> stack_;  // rank -> object
+    Band unpinned_{0, 0}, pinned_{kPinnedCentre, kPinnedCentre};
+    mutable std::vector<ObjectId> order_;
+    mutable bool orderStale_ = false;
     ObjectId nextId_ = 1;
     TextMeasurer measurer_;
     std::string textLanguage_;

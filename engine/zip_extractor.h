@@ -19,16 +19,21 @@ struct ZipResult {
 // as a decompression bomb: the whole content at most `maxTotalBytes`, and at most
 // `maxRatio` times the archive's own size (an archive of a few kilobytes may always
 // inflate to `smallArchiveBytes`).
+// An archive of more than `maxEntries` entries (files and folders) is refused before
+// anything is written.
 struct ZipLimits {
     std::uint64_t maxTotalBytes = 512ull << 20;
     std::uint64_t maxRatio = 100;
     std::uint64_t smallArchiveBytes = 1ull << 20;
+    std::uint64_t maxEntries = 10000;
 };
 
 // Extracts a zip archive into a directory. Entries that would land outside the
 // destination (absolute paths, "..", symbolic links in the archive or already in the
 // destination) are refused, as is an archive beyond the limits, and the whole
-// extraction fails, leaving nothing it wrote. The completion runs on a later loop turn.
+// extraction fails, leaving nothing it wrote. The work runs on a thread of its own so
+// the loop goes on meanwhile; the completion runs on the loop, on a later turn (the
+// loop's pollers report it as outstanding work until then).
 void extractZip(EventLoop& loop, const std::filesystem::path& archive,
                 const std::filesystem::path& destination,
                 std::function<void(const ZipResult&)> done, ZipLimits limits = {});

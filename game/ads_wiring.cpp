@@ -2,6 +2,7 @@
 
 #include "engine/ads/stand_in_networks.h"
 #include "engine/store_pages.h"
+#include "game/service_modules.h"
 #include "game/shell.h"
 #include "services/carousel/games_list.h"
 
@@ -45,7 +46,7 @@ std::optional<AdNetworkSettings> credentials(const Settings& settings, const std
 std::vector<AdCreative> carouselGames(const Shell& shell) {
     const GameContext& c = shell.context;
     const Platform& p = shell.platform;
-    const auto games = carousel::loadGamesList(p.files, p.device.info(), c.carouselSettings, p.log);
+    const auto games = carousel::loadGamesList(p.files, p.device.info(), c.modules->carouselSettings, p.log);
     std::vector<AdCreative> out;
     if (!games || games->empty()) {
         // Without a list the ad still names the publisher.
@@ -85,22 +86,30 @@ void wireAds(Shell& shell) {
     // Asked at every display: the carousel's list of games may arrive later.
     StandInServices standIns{p.stage, p.loop, p.system, p.log,
                              [&c] { return c.services.publisherGames(); }};
-    c.ads = std::make_unique<AdEngine>(p.loop, p.device, p.log,
+    c.modules->ads = std::make_unique<AdEngine>(p.loop, p.device, p.log,
                                        standInAdNetworks(std::move(standIns), p.settings));
-    c.adsConfigs = adsConfigsForStore(p.settings, p.device.info(), c.market);
-    c.adsConfigs.isNewsReadyAndAvailble = [&c] {
+    c.modules->adsConfigs = adsConfigsForStore(p.settings, p.device.info(), c.market);
+    c.modules->adsConfigs.isNewsReadyAndAvailble = [&c] {
         return c.useNews && c.services.doWeHaveNewsToShow();
     };
-    c.adsConfigs.displayNews = [&c] {
+    c.modules->adsConfigs.displayNews = [&c] {
         if (c.useNews) c.services.displayNewsNOW();
     };
-    c.adsConfigs.reportNetworkWarpAround = [&shell](const std::string& cycle) {
+    c.modules->adsConfigs.reportNetworkWarpAround = [&shell](const std::string& cycle) {
         shell.callHome("ADS_CYCLED", cycle);
     };
     c.services.publisherGames = [&shell] { return carouselGames(shell); };
-    c.services.configAdEngine = [&c] { c.ads->configAdEngine(c.adsConfigs); };
-    c.services.startAdEngine = [&c] { c.ads->startAdEngine(); };
-    c.services.displayAdIfEnoughTimeHasPassed = [&c] { c.ads->displayAdIfEnoughTimeHasPassed(); };
+    c.services.configAdEngine = [&c] { c.modules->ads->configAdEngine(c.modules->adsConfigs); };
+    c.services.startAdEngine = [&c] { c.modules->ads->startAdEngine(); };
+    c.services.displayAdIfEnoughTimeHasPassed = [&c] { c.modules->ads->displayAdIfEnoughTimeHasPassed(); };
+    c.services.interstitialOnScreen = [&c] { return c.modules->ads->interstitialOnScreen(); };
+    c.services.systemEvent = [&c](const std::string& type) { c.modules->ads->systemEvent(type); };
+}
+
+void holdBackAdEngine(Shell& shell) {
+    shell.context.services.startAdEngine = [&shell] {
+        shell.log("ADS: The engines stay off: this run only takes pictures of the game.");
+    };
 }
 
 }  // namespace dv

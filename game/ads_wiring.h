@@ -22,4 +22,9 @@ AdsConfigs adsConfigsForStore(const Settings& settings, const DeviceInfo& device
 // with its callbacks and routes the shell's ad calls to the engine.
 void wireAds(Shell& shell);
 
+// Service wiring for runs that take pictures of the game (the gallery, the software
+// centre's screenshots): the engine is configured but never started, so no
+// interstitial ever covers a picture, however long the run takes.
+void holdBackAdEngine(Shell& shell);
+
 }  // namespace dv

@@ -1,10 +1,15 @@
 #include "game/backbone_wiring.h"
 
 #include "game/game.h"
+#include "game/service_modules.h"
 #include "game/shell.h"
-#include "services/backbone/backbone.h"
 
 namespace dv {
+
+std::string backboneSettingsProblem(const Settings& settings) {
+    std::string error;
+    return backbone::readBackboneSettings(settings, &error) ? "" : error;
+}
 
 void wireBackbone(Shell& shell) {
     GameContext& c = shell.context;
@@ -18,10 +23,10 @@ void wireBackbone(Shell& shell) {
         c.useBackbone = false;
         return;
     }
-    c.backbone = std::make_unique<backbone::Backbone>(shell.platform, *settings);
-    backbone::Backbone& module = *c.backbone;
-    c.backboneInfo = &module.backboneDefautls;
-    backbone::BackboneInfo& info = *c.backboneInfo;
+    c.modules->backbone = std::make_unique<backbone::Backbone>(shell.platform, *settings);
+    backbone::Backbone& module = *c.modules->backbone;
+    c.modules->backboneInfo = &module.backboneDefautls;
+    backbone::BackboneInfo& info = *c.modules->backboneInfo;
     info.CALL_HOME_TOKEN = c.SHORTCODE;
     info.GAME_SELECTED_LANG = shell.currentLanguage;
     info.CALL_HOME_VERSION = std::to_string(c.GAMEVERSION);
@@ -40,10 +45,16 @@ void wireBackbone(Shell& shell) {
     c.services.callHomeInitial = [&module, &info](const std::string& secondary) {
         module.callHomeInitial(info, secondary);
     };
+    c.services.setCurrentServerConfigs = [&info](const std::string& version) {
+        info.CURRENT_SERVER_CONFIGS = version;
+    };
     c.processServerConfigurations = [&shell](const std::string& version,
                                              const std::string& config) {
         processServerConfigurations(shell, version, config);
     };
+    // Fixes the package folder and clears what an earlier run left half-done there,
+    // even in a run that never calls home.
+    module.initiateBackboneLibsAndConfigs(info);
 }
 
 }  // namespace dv

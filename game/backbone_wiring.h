@@ -5,7 +5,11 @@
 
 namespace dv {
 
+class Settings;
 class Shell;
+
+// Why the backbone's settings cannot be used ("" when they can).
+std::string backboneSettingsProblem(const Settings& settings);
 
 void wireBackbone(Shell& shell);
 

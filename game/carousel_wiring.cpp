@@ -1,7 +1,7 @@
 #include "game/carousel_wiring.h"
 
+#include "game/service_modules.h"
 #include "game/shell.h"
-#include "services/carousel/carousel.h"
 
 namespace dv {
 
@@ -26,7 +26,7 @@ void fillStrings(Shell& shell, carousel::CarouselStrings& s) {
 
 void resetCarousel(Shell& shell) {
     GameContext& c = shell.context;
-    carousel::CarouselSettings& s = c.carouselSettings;
+    carousel::CarouselSettings& s = c.modules->carouselSettings;
     s.SHOWCASE_ENDOFGAME_TITLE_ID = 1107;
     s.SHOWCASE_ENDOFGAME_MESSAGE_ID = 345;
     s.SHOWCASE_ENDOFGAME_IMG = "core/screencapture.jpg";
@@ -34,8 +34,8 @@ void resetCarousel(Shell& shell) {
     s.SHOWCASE_ENDOFGAME_BUTTON1_FUNC = [&shell] { shell.context.services.rateApp(); };
     s.SHOWCASE_ENDOFGAME_BUTTON2_ID = 1032;
     s.SHOWCASE_ENDOFGAME_BUTTON2_FUNC = [&shell] { shell.context.services.shareOnFacebook(); };
-    if (!c.carousel) return;
-    carousel::CarouselStrings& strings = c.carousel->CAROUSEL_STRINGS;
+    if (!c.modules->carousel) return;
+    carousel::CarouselStrings& strings = c.modules->carousel->CAROUSEL_STRINGS;
     strings.SHOWCASE_ENDOFGAME_TITLE_STRING = shell.getMessage(s.SHOWCASE_ENDOFGAME_TITLE_ID);
     strings.SHOWCASE_ENDOFGAME_MESSAGE_STRING = shell.getMessage(s.SHOWCASE_ENDOFGAME_MESSAGE_ID);
     strings.SHOWCASE_ENDOFGAME_BUTTON1_STRING = shell.getMessage(s.SHOWCASE_ENDOFGAME_BUTTON1_ID);
@@ -44,9 +44,9 @@ void resetCarousel(Shell& shell) {
 
 void wireCarousel(Shell& shell) {
     GameContext& c = shell.context;
-    c.carousel = std::make_unique<carousel::Carousel>(shell.platform);
-    carousel::Carousel& module = *c.carousel;
-    carousel::CarouselSettings& s = c.carouselSettings;
+    c.modules->carousel = std::make_unique<carousel::Carousel>(shell.platform);
+    carousel::Carousel& module = *c.modules->carousel;
+    carousel::CarouselSettings& s = c.modules->carouselSettings;
     s.GAME_SHORTCODE = c.SHORTCODE;
     s.MARKET = c.market;
     s.CAROUSEL_LANG = shell.currentLanguage;
@@ -61,14 +61,15 @@ void wireCarousel(Shell& shell) {
 
     ServiceCalls& services = c.services;
     services.isCarouselDisplayedOnScreen = [&module] { return module.isCarouselDisplayedOnScreen(); };
+    services.carouselHoverTargets = [&module] { return module.hoverTargets(); };
     services.drawCarousel = [&shell, &module](bool endOfGame, bool exitable) {
-        carousel::CarouselSettings& settings = shell.context.carouselSettings;
+        carousel::CarouselSettings& settings = shell.context.modules->carouselSettings;
         // A player who switched the sound off hears nothing from the carousel either.
         settings.IS_GAME_MUTED = !shell.soundOn;
         return module.drawCarousel(settings, endOfGame, exitable);
     };
     services.carouselHandleTapEvent = [&shell, &module](float x, float y) {
-        module.handleTapEvent(shell.context.carouselSettings, x, y);
+        module.handleTapEvent(shell.context.modules->carouselSettings, x, y);
     };
 }
 

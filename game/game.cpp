@@ -1,6 +1,5 @@
 #include "game/game.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "game/ads_wiring.h"
@@ -15,6 +14,7 @@
 #include "game/sharing.h"
 #include "game/shell.h"
 #include "game/touch.h"
+#include "services/backbone/server_string.h"
 
 namespace dv {
 
@@ -59,22 +59,18 @@ void applySwitchOffRules(GameContext& c) {
 }  // namespace
 
 void onServerConfigReceived(Shell& shell, const std::string& versionText, const std::string& config) {
-    std::int64_t version = 0;
-    const char* first = versionText.data();
-    const char* last = first + versionText.size();
-    const auto [end, ec] = std::from_chars(first, last, version);
-    if (versionText.empty() || ec != std::errc{} || end != last || config.empty()) {
-        shell.log("SERVER CONFIG: bad configuration data from the server, ignored");
+    const auto version = backbone::readConfigVersion(versionText);
+    if (!version || config.empty()) {
+        shell.log(std::string(backbone::kUnreadableConfigVersionLine));
         return;
     }
     GameContext& c = shell.context;
-    if (version > c.serverConfigVersion) {
-        shell.log("SERVER CONFIG: We received new configs v=" + std::to_string(version) +
+    if (*version > c.serverConfigVersion) {
+        shell.log("SERVER CONFIG: We received new configs v=" + std::to_string(*version) +
                   " (we had v= " + std::to_string(c.serverConfigVersion) + ")");
         c.processServerConfigurations(versionText, config);
     } else {
-        shell.log("SERVER CONFIG: Weird: we got v=" + std::to_string(version) +
-                  " from server but we have it already (or something newer) ... I'll ignore it.");
+        shell.log(backbone::staleConfigVersionLine(*version));
     }
 }
 
@@ -135,9 +131,8 @@ std::string escaped(const std::string& text) {
 std::string quoted(const std::string& text) { return "\"" + escaped(text) + "\""; }
 
 std::string screenName(const Shell& shell) {
-    if (shell.context.ads)
-        if (const std::string network = shell.context.ads->interstitialOnScreen(); !network.empty())
-            return "ad:" + network;
+    if (const std::string network = shell.context.services.interstitialOnScreen(); !network.empty())
+        return "ad:" + network;
     if (shell.context.services.isCarouselDisplayedOnScreen()) return "carousel";
     if (shell.context.useNews && shell.context.services.isNewsDisplayedOnScreen()) return "news";
     if (shell.introRunning) return "intro:" + std::to_string(shell.introStep);
@@ -235,7 +230,7 @@ void Game::start(Platform& platform) {
 
     // 7. A stored server configuration is validated and applied again.
     if (c.serverConfigVersion != 0) {
-        if (c.backboneInfo) c.backboneInfo->CURRENT_SERVER_CONFIGS = std::to_string(c.serverConfigVersion);
+        c.services.setCurrentServerConfigs(std::to_string(c.serverConfigVersion));
         c.processServerConfigurations(std::to_string(c.serverConfigVersion), c.serverConfigContent);
     }
 
@@ -258,8 +253,7 @@ void Game::start(Platform& platform) {
 }
 
 std::string Game::settingsProblem(const Settings& settings) const {
-    std::string error;
-    return backbone::readBackboneSettings(settings, &error) ? "" : error;
+    return backboneSettingsProblem(settings);
 }
 
 std::string Game::describeState() const {
@@ -267,7 +261,7 @@ std::string Game::describeState() const {
 }
 
 void Game::systemEvent(const std::string& type) {
-    if (shell_ && shell_->context.ads) shell_->context.ads->systemEvent(type);
+    if (shell_) shell_->context.services.systemEvent(type);
 }
 
 std::vector<FocusTarget> Game::focusTargets() const {

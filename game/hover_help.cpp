@@ -22,19 +22,18 @@ bool tapsReachTheView(const Shell& shell) {
 }  // namespace
 
 std::optional<std::vector<HoverTarget>> serviceScreenControls(const Shell& shell) {
-    const carousel::Carousel* carousel = shell.context.carousel.get();
-    if (carousel && carousel->isCarouselDisplayedOnScreen() && shell.platform.alerts.top() == nullptr)
-        return carousel->hoverTargets();
+    const ServiceCalls& services = shell.context.services;
+    if (services.isCarouselDisplayedOnScreen() && shell.platform.alerts.top() == nullptr)
+        return services.carouselHoverTargets();
     // An interstitial takes every tap; only its close button acts.
-    if (shell.context.ads && !shell.context.ads->interstitialOnScreen().empty()) {
+    if (!services.interstitialOnScreen().empty()) {
         // Captioned "Close" in the player's language, as the carousel's exit is.
         return std::vector<HoverTarget>{{Rect{924, 0, kScreenWidth, 100}, "close the ad",
                                          shell.getMessage(1111), shell.currentLanguage}};
     }
     // The news pop-up's pieces take their own taps.
-    if (shell.context.news && shell.platform.alerts.top() == nullptr &&
-        shell.context.news->isNewsDisplayedOnScreen())
-        return shell.context.news->controls();
+    if (shell.platform.alerts.top() == nullptr && services.isNewsDisplayedOnScreen())
+        return services.newsControls();
     return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 // The inventory screens: the grid of found items with its buttons, and the zoom
 // screen of one item with its description.
 #include "engine/geometry.h"
+#include "rooms/catalogue.h"
 
 namespace dv {
 
@@ -14,9 +15,7 @@ inline constexpr int kCellWidth = 120, kCellHeight = 70;
 inline constexpr int kCellGap = 40;
 inline constexpr int kGridColumns = 6;
 
-// The box in the bottom-right corner of every view that opens the inventory while
-// the interface shows.
-inline constexpr Rect kHeldItemBox{824, 520, kScreenWidth, kScreenHeight};
+using rooms::kHeldItemBox;
 
 // Buttons of the grid screen, tried in this order after the items. The share
 // button reaches below the screen.

@@ -1,5 +1,6 @@
 #include "game/news_wiring.h"
 
+#include "game/service_modules.h"
 #include "game/shell.h"
 
 namespace dv {
@@ -7,9 +8,9 @@ namespace dv {
 void wireNews(Shell& shell) {
     GameContext& c = shell.context;
     if (!c.useNews) return;
-    c.news = std::make_unique<news::News>(shell.platform);
-    news::News& module = *c.news;
-    news::NewsSettings& s = c.newsSettings;
+    c.modules->news = std::make_unique<news::News>(shell.platform);
+    news::News& module = *c.modules->news;
+    news::NewsSettings& s = c.modules->newsSettings;
     s.MARKET = c.market;
     s.GAME_SHORTCODE = c.SHORTCODE;
     s.NEWS_LANG = shell.currentLanguage;
@@ -25,13 +26,14 @@ void wireNews(Shell& shell) {
     ServiceCalls& calls = c.services;
     calls.isNewsDisplayedOnScreen = [&module] { return module.isNewsDisplayedOnScreen(); };
     calls.newsHandleTapEvent = [&module, &s](float x, float y) { module.handleTapEvent(s, x, y); };
+    calls.newsControls = [&module] { return module.controls(); };
     calls.displayNewsIfEnoughTimeHasPassed = [&module, &c] {
-        module.displayNewsIfEnoughTimeHasPassed(c.newsSettings, c.newsNextIndex,
+        module.displayNewsIfEnoughTimeHasPassed(c.modules->newsSettings, c.newsNextIndex,
                                                 c.newsLastDisplayDate);
     };
     calls.doWeHaveNewsToShow = [&module, &s] { return module.doWeHaveNewsToShow(s); };
     calls.displayNewsNOW = [&module, &c] {
-        return module.displayNewsNOW(c.newsSettings, c.newsNextIndex);
+        return module.displayNewsNOW(c.modules->newsSettings, c.newsNextIndex);
     };
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/context.h"
-#include "game/state.h"
+#include "model/state.h"
 
 namespace dv {
 

@@ -3,8 +3,8 @@
 
 #include "game/backbone_wiring.h"
 #include "game/game.h"
+#include "game/service_modules.h"
 #include "game/shell.h"
-#include "services/backbone/backbone.h"
 
 namespace dv {
 
@@ -28,16 +28,16 @@ std::int64_t number(const std::string& text) {
 void applyNews(Shell& shell, const backbone::ServerRecord& r) {
     GameContext& c = shell.context;
     if (const std::string* id = find(r, "NEWSLIST_ID")) {
-        if (c.backbone->validateNewsOrCarouselContents(*id)) {
+        if (c.modules->backbone->validateNewsOrCarouselContents(*id)) {
             shell.log("SERVER CONFIG: I already have the news (" + *id + ").");
-            c.newsSettings.NEWSLIST_ID = *id;
+            c.modules->newsSettings.NEWSLIST_ID = *id;
         } else {
-            c.backbone->getNewsOrCarouselContents(
-                *c.backboneInfo, *id, *find(r, "NEWSLIST_ID_KEY"),
+            c.modules->backbone->getNewsOrCarouselContents(
+                *c.modules->backboneInfo, *id, *find(r, "NEWSLIST_ID_KEY"),
                 [&shell](const std::string& got) {
                     GameContext& ctx = shell.context;
                     shell.log("SERVER CONFIG: NEW News loaded! (" + got + ").");
-                    ctx.newsSettings.NEWSLIST_ID = got;
+                    ctx.modules->newsSettings.NEWSLIST_ID = got;
                     ctx.newsNextIndex = -1;
                     ctx.newsLastDisplayDate = "1";
                 },
@@ -48,7 +48,7 @@ void applyNews(Shell& shell, const backbone::ServerRecord& r) {
         }
     }
     if (const std::string* delta = find(r, "NEWSLIST_SEC_DELTA"))
-        c.newsSettings.newsSecondsInBetween = number(*delta);
+        c.modules->newsSettings.newsSecondsInBetween = number(*delta);
 }
 
 void applyAds(AdEngine& ads, const backbone::ServerRecord& r) {
@@ -65,11 +65,11 @@ void applyAds(AdEngine& ads, const backbone::ServerRecord& r) {
 
 void fetchCarousel(Shell& shell, const std::string& id, const std::string& key) {
     GameContext& c = shell.context;
-    c.backbone->getNewsOrCarouselContents(
-        *c.backboneInfo, id, key,
+    c.modules->backbone->getNewsOrCarouselContents(
+        *c.modules->backboneInfo, id, key,
         [&shell](const std::string& got) {
             shell.log("SERVER CONFIG: NEW Carousel loaded! (" + got + ").");
-            shell.context.carouselSettings.CAROUSEL_ID = got;
+            shell.context.modules->carouselSettings.CAROUSEL_ID = got;
         },
         [&shell](const std::string& message, const std::string& failed) {
             shell.log("SERVER CONFIG: Failed to get a new carousel (" + failed + ") : " + message);
@@ -80,9 +80,9 @@ void applyCarousel(Shell& shell, const backbone::ServerRecord& r) {
     GameContext& c = shell.context;
     const std::string* id = find(r, "CAROUSEL_ID");
     if (!id) return;
-    if (c.backbone->validateNewsOrCarouselContents(*id)) {
+    if (c.modules->backbone->validateNewsOrCarouselContents(*id)) {
         shell.log("SERVER CONFIG: I already have the caoursel (" + *id + ").");
-        c.carouselSettings.CAROUSEL_ID = *id;
+        c.modules->carouselSettings.CAROUSEL_ID = *id;
         return;
     }
     shell.platform.loop.after(kCarouselFetchDelayMs,
@@ -91,25 +91,43 @@ void applyCarousel(Shell& shell, const backbone::ServerRecord& r) {
                               });
 }
 
+// The kept configuration itself no longer validates (an earlier build kept one it
+// could not save whole, or the key recipe changed): holding on to its version would
+// make the game ignore that very version from the server for good, so it goes, and
+// the next call home asks for the configuration anew.
+void forgetIfKept(Shell& shell, const std::string& versionText, const std::string& config) {
+    GameContext& c = shell.context;
+    if (c.serverConfigVersion == 0 || number(versionText) != c.serverConfigVersion ||
+        config != c.serverConfigContent)
+        return;
+    shell.log("SERVER CONFIG: The kept config #" + versionText +
+              " cannot be applied again; forgetting it, so the server sends it anew.");
+    c.serverConfigVersion = 0;
+    c.serverConfigContent.clear();
+    c.modules->backboneInfo->CURRENT_SERVER_CONFIGS = "0";
+    saveGame(shell);
+}
+
 }  // namespace
 
 void processServerConfigurations(Shell& shell, const std::string& versionText,
                                  const std::string& config) {
     GameContext& c = shell.context;
-    if (!c.useBackbone || !c.backbone) return;
+    if (!c.useBackbone || !c.modules->backbone) return;
     shell.log("SERVER CONFIG: Processing server configs.");
-    const auto record = c.backbone->parseAndValidateServerData(config, *c.backboneInfo);
+    const auto record = c.modules->backbone->parseAndValidateServerData(config, *c.modules->backboneInfo);
     if (!record) {
         shell.log("SERVER CONFIG: I could not validate the server configs. Not keeping them.");
+        forgetIfKept(shell, versionText, config);
         return;
     }
     shell.log("SERVER CONFIG: Config #" + record->at("NEW_SERVER_CONFIG") +
               " is validated and CORE configs are within expected thresholds!");
     c.serverConfigVersion = number(versionText);
     c.serverConfigContent = config;
-    c.backboneInfo->CURRENT_SERVER_CONFIGS = std::to_string(c.serverConfigVersion);
+    c.modules->backboneInfo->CURRENT_SERVER_CONFIGS = std::to_string(c.serverConfigVersion);
     if (c.useNews) applyNews(shell, *record);
-    if (c.useAds && c.ads) applyAds(*c.ads, *record);
+    if (c.useAds && c.modules->ads) applyAds(*c.modules->ads, *record);
     if (c.useCarousel) applyCarousel(shell, *record);
     saveGame(shell);
 }

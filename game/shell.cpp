@@ -14,7 +14,7 @@ constexpr float kCentreY = kScreenHeight / 2.0f;
 }  // namespace
 
 Shell::Shell(Platform& p)
-    : platform(p), countdown(*this), scene1(*this, 1), scene2(*this, 2), scene3(*this, 3) {}
+    : World(p), countdown(*this), scene1(*this, 1), scene2(*this, 2), scene3(*this, 3) {}
 
 // ---------------------------------------------------------------- messages
 
@@ -119,6 +119,16 @@ Scene& Shell::scene(int number) {
     if (number == 2) return scene2;
     if (number == 3) return scene3;
     return scene1;
+}
+
+int Shell::sceneProgress(int number) const {
+    const Scene& s = number == 2 ? scene2 : number == 3 ? scene3 : scene1;
+    return s.dialoguePos;
+}
+
+rooms::ViewControls Shell::viewControls() const {
+    return {objects.leftArrow, objects.rightArrow, objects.backArrow,
+            objects.audioIcon, objects.fire1,     objects.fire2};
 }
 
 Scene* Shell::visibleScene() {

@@ -1,8 +1,8 @@
 #pragma once
-// The game shell as the rooms see it: the platform, the shared state (inherited
-// from SharedState, so `shell.view`, `shell.flags.roomLit`, `shell.items["knife"]`),
-// the item, message and sound operations, the composer and the shared screen
-// objects, the countdown and the three cut-scenes.
+// The game shell: the rooms' world (the platform, the shared state, inherited so
+// `shell.view`, `shell.flags.roomLit`, `shell.items["knife"]`, and the operations the
+// rooms ask for), the composer and the shared screen objects, the countdown and the
+// three cut-scenes.
 #include <array>
 #include <string>
 #include <string_view>
@@ -13,8 +13,8 @@
 #include "game/countdown.h"
 #include "game/messages.h"
 #include "game/scene.h"
-#include "game/state.h"
-#include "rooms/room_objects.h"
+#include "model/state.h"
+#include "rooms/world.h"
 
 namespace dv {
 
@@ -52,22 +52,18 @@ struct ScreenObjects {
     ObjectId fire1 = 0, fire2 = 0, fog = 0, smoke1 = 0, smoke2 = 0;
 };
 
-class Shell : public SharedState {
+class Shell final : public rooms::World {
 public:
     explicit Shell(Platform& platform);
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
-    Platform& platform;
     GameContext context;
     ScreenObjects objects;
 
     // Slots 1..32 (index 0 unused); 0 = empty.
     std::array<ObjectId, kOverlaySlots + 1> overlays{};
     ObjectId background = 0;
-
-    // Darts, digit labels and view labels of the rooms (rooms/room_objects.h).
-    rooms::RoomObjects roomObjects;
 
     Countdown countdown;
     Scene scene1, scene2, scene3;
@@ -79,55 +75,54 @@ public:
     std::vector<int> prologueMessageIds{257, 258, 259, 260, 261};
 
     // --- messages
-    std::string getMessage(int id) const;
+    std::string getMessage(int id) const override;
     // pendingMessage becomes the text of id, replacing any pending text.
-    void setMessage(int id);
+    void setMessage(int id) override;
 
     // --- items
     // False (and nothing changes) when the item is already found.
-    bool pickupItem(const std::string& key);
-    void replaceItem(const std::string& oldKey, const std::string& newKey);
-    void removeItem(const std::string& key);
+    bool pickupItem(const std::string& key) override;
+    void replaceItem(const std::string& oldKey, const std::string& newKey) override;
+    void removeItem(const std::string& key) override;
 
     // --- sounds, all silent while soundOn is false
-    void makeSound(const std::string& file);
-    void makeClickNoise();
-    void makeErrorNoise();
-    void makeAudioOnNoise();
+    void makeSound(const std::string& file) override;
+    void makeClickNoise() override;
+    void makeErrorNoise() override;
+    void makeAudioOnNoise() override;
 
     // --- screen
-    void displayImages();
+    void displayImages() override;
     void startDisplay();
     void renderView();
     // `name` without extension; becomes the full-screen background name + ".jpg".
     void showImage(const std::string& name);
     // Removes the current background and makes `file` (with extension) the new
     // full-screen one, on top of everything.
-    void setBackground(const std::string& file);
+    void setBackground(const std::string& file) override;
     void removeBackground();
     // Empties `slot` (1..32) and creates the picture there, on top of everything.
     void setOverlay(int slot, const std::string& file, float width, float height, float cx,
-                    float cy);
+                    float cy) override;
     void clearOverlay(int slot);
     void clearOverlays();
-    void drawAudioIcon();
-    void toFront(ObjectId id) { platform.stage.toFront(id); }
-    void toBack(ObjectId id) { platform.stage.toBack(id); }
+    void drawAudioIcon() override;
+    rooms::ViewControls viewControls() const override;
 
     // --- scenes
     Scene& scene(int number);  // 1..3; anything else gives scene1
     Scene* visibleScene();     // first visible of scene1..3, or nullptr
     int visibleSceneNumber() const;
+    void startScene(int number) override { scene(number).start(); }
+    int sceneProgress(int number) const override;
 
     // --- game-level actions the rooms trigger
     void processFullGameReset() { context.processFullGameReset(); }
-    void confirmRestart();
-    void shareApp() { context.services.shareApp(); }
-    void showMoreGames() { context.services.drawCarousel(false, true); }
-    void showNextPartStorePage() { context.services.showNextPartStorePage(); }
+    void confirmRestart() override;
+    void shareApp() override { context.services.shareApp(); }
+    void showMoreGames() override { context.services.drawCarousel(false, true); }
+    void showNextPartStorePage() override { context.services.showNextPartStorePage(); }
     void callHome(const std::string& primary, const std::string& secondary);
-
-    void log(std::string_view line) const { platform.log.line(line); }
 
     // --- speech (heard only while the player has it on)
     void speak(std::string_view text) { platform.speech.say(text); }

@@ -1,7 +1,6 @@
 #include "rooms/active_spots.h"
 
-#include "game/inventory.h"
-#include "game/shell.h"
+#include "rooms/world.h"
 #include "rooms/catalogue.h"
 #include "rooms/state_access.h"
 
@@ -9,7 +8,7 @@ namespace dv::rooms {
 namespace {
 
 template <typename Visit>
-void forEachActiveRow(const Shell& shell, const ViewDef& view, const ControlRows& controls,
+void forEachActiveRow(const World& shell, const ViewDef& view, const ControlRows& controls,
                       Visit visit) {
     for (int i = 0; i < controls.count; ++i) visit(controls.rows[i]);
     for (const Hotspot& row : view.rows) {
@@ -19,7 +18,7 @@ void forEachActiveRow(const Shell& shell, const ViewDef& view, const ControlRows
 
 }  // namespace
 
-std::vector<ActiveSpot> activeSpots(const Shell& shell) {
+std::vector<ActiveSpot> activeSpots(const World& shell) {
     std::vector<ActiveSpot> spots;
     const ViewDef* view = findView(shell.view);
     if (!view) return spots;
@@ -28,7 +27,7 @@ std::vector<ActiveSpot> activeSpots(const Shell& shell) {
     return spots;
 }
 
-std::optional<Point> tapPoint(const Shell& shell, const ViewDef& view,
+std::optional<Point> tapPoint(const World& shell, const ViewDef& view,
                               const ControlRows& controls, const Hotspot& row) {
     const Rect r = row.rect;
     const bool boxTakesTaps = !shell.flags.hidingInterface;
@@ -48,7 +47,7 @@ std::optional<Point> tapPoint(const Shell& shell, const ViewDef& view,
     return best;
 }
 
-std::vector<ReachableSpot> reachableSpots(const Shell& shell) {
+std::vector<ReachableSpot> reachableSpots(const World& shell) {
     std::vector<ReachableSpot> spots;
     const ViewDef* view = findView(shell.view);
     if (!view) return spots;

@@ -7,11 +7,9 @@
 #include "engine/geometry.h"
 #include "rooms/dispatcher.h"
 
-namespace dv {
-class Shell;
-}
-
 namespace dv::rooms {
+
+class World;
 
 struct ActiveSpot {
     Rect rect;
@@ -21,13 +19,13 @@ struct ActiveSpot {
 // The shared controls, then the view's own rows whose condition holds, in the
 // order the dispatcher tries them; empty when the current view is not in the
 // catalogue.
-std::vector<ActiveSpot> activeSpots(const Shell& shell);
+std::vector<ActiveSpot> activeSpots(const World& shell);
 
 // The point of `row` (a row of `controls` or of the view) nearest its centre, on a
 // two-point grid from its top-left corner, where a tap reaches this row and no row
 // tried before it, nor the held-item box while that takes taps; nullopt when
 // earlier rows cover all of it.
-std::optional<Point> tapPoint(const Shell& shell, const ViewDef& view,
+std::optional<Point> tapPoint(const World& shell, const ViewDef& view,
                               const ControlRows& controls, const Hotspot& row);
 
 struct ReachableSpot {
@@ -37,6 +35,6 @@ struct ReachableSpot {
 };
 
 // The active spots a tap can reach, each with its tapPoint(), in dispatch order.
-std::vector<ReachableSpot> reachableSpots(const Shell& shell);
+std::vector<ReachableSpot> reachableSpots(const World& shell);
 
 }  // namespace dv::rooms

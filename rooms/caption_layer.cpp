@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "game/shell.h"
+#include "rooms/world.h"
 #include "rooms/spot_captions.h"
 #include "rooms/state_access.h"
 
@@ -16,7 +16,7 @@ constexpr float kPlateAlpha = 0.92f;
 constexpr float kCorner = 5;
 
 // The pool's n-th plate and text, created on first use.
-void ensurePool(Shell& shell, std::size_t n) {
+void ensurePool(World& shell, std::size_t n) {
     RoomObjects& o = shell.roomObjects;
     Stage& stage = shell.platform.stage;
     while (o.captionTexts.size() < n) {
@@ -30,7 +30,7 @@ void ensurePool(Shell& shell, std::size_t n) {
     }
 }
 
-const std::vector<CaptionPlace>& layoutFor(Shell& shell, const ViewDef& view) {
+const std::vector<CaptionPlace>& layoutFor(World& shell, const ViewDef& view) {
     RoomObjects& o = shell.roomObjects;
     if (const auto it = o.captionLayouts.find(view.number); it != o.captionLayouts.end()) {
         return it->second;
@@ -48,7 +48,7 @@ const std::vector<CaptionPlace>& layoutFor(Shell& shell, const ViewDef& view) {
     return o.captionLayouts.emplace(view.number, layoutCaptions(view, measure)).first->second;
 }
 
-bool anyHolds(const Shell& shell, const ViewDef& view, const CaptionPlace& place) {
+bool anyHolds(const World& shell, const ViewDef& view, const CaptionPlace& place) {
     for (const std::size_t row : place.rows) {
         if (holds(shell, view.rows[row].when)) return true;
     }
@@ -57,12 +57,12 @@ bool anyHolds(const Shell& shell, const ViewDef& view, const CaptionPlace& place
 
 }  // namespace
 
-std::string captionText(const Shell& shell, std::string_view label) {
+std::string captionText(const World& shell, std::string_view label) {
     const int message = captionMessage(label);
     return message != 0 ? shell.getMessage(message) : std::string(label);
 }
 
-void showCaptions(Shell& shell, const ViewDef& view) {
+void showCaptions(World& shell, const ViewDef& view) {
     RoomObjects& o = shell.roomObjects;
     Stage& stage = shell.platform.stage;
     for (std::size_t i = 0; i < o.captionTexts.size(); ++i) {

@@ -6,18 +6,16 @@
 
 #include "rooms/catalogue.h"
 
-namespace dv {
-class Shell;
-}
-
 namespace dv::rooms {
+
+class World;
 
 // Hides every caption of the previous view, then brings the captions of `view`
 // to the front.
-void showCaptions(Shell& shell, const ViewDef& view);
+void showCaptions(World& shell, const ViewDef& view);
 
 // The caption text of a spot label in the game's language; the label itself for
 // one without a message.
-std::string captionText(const Shell& shell, std::string_view label);
+std::string captionText(const World& shell, std::string_view label);
 
 }  // namespace dv::rooms

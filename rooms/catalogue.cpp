@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace dv::rooms {
@@ -77,40 +78,12 @@ const char* areaName(Area area) {
 
 const char* flagName(Flag flag) {
     switch (flag) {
-        case Flag::roomLit: return "roomLit";
-        case Flag::mooseCounter: return "mooseCounter";
-        case Flag::pov3SafeUnlocked: return "pov3SafeUnlocked";
-        case Flag::pov3SafeNum1: return "pov3SafeNum1";
-        case Flag::pov3SafeNum2: return "pov3SafeNum2";
-        case Flag::pov3SafeNum3: return "pov3SafeNum3";
-        case Flag::pov3SafeNum4: return "pov3SafeNum4";
-        case Flag::windowHandlePlaced: return "windowHandlePlaced";
-        case Flag::wonDarts: return "wonDarts";
-        case Flag::dartsThrown: return "dartsThrown";
-        case Flag::dart1Thrown: return "dart1Thrown";
-        case Flag::dart2Thrown: return "dart2Thrown";
-        case Flag::dart3Thrown: return "dart3Thrown";
-        case Flag::paperPulled: return "paperPulled";
-        case Flag::gameTimer1State: return "gameTimer1State";
-        case Flag::jarBroken: return "jarBroken";
-        case Flag::doorHandleRemoved: return "doorHandleRemoved";
-        case Flag::balloonsPopped: return "balloonsPopped";
-        case Flag::pov2SafeUnlocked: return "pov2SafeUnlocked";
-        case Flag::pov2SafeNum1: return "pov2SafeNum1";
-        case Flag::pov2SafeNum2: return "pov2SafeNum2";
-        case Flag::pov2SafeNum3: return "pov2SafeNum3";
-        case Flag::pov2SafeNum4: return "pov2SafeNum4";
-        case Flag::pianoSequence: return "pianoSequence";
-        case Flag::pianoSequenceFound: return "pianoSequenceFound";
-        case Flag::pianoOpen: return "pianoOpen";
-        case Flag::cabinetOpen: return "cabinetOpen";
-        case Flag::clockUnscrewed: return "clockUnscrewed";
-        case Flag::fireTimerState: return "fireTimerState";
-        case Flag::paperPlaced: return "paperPlaced";
-        case Flag::keyDropped: return "keyDropped";
-        case Flag::doorUnlocked: return "doorUnlocked";
-        case Flag::hidingInterface: return "hidingInterface";
-        case Flag::safeDartFound: return "safeDartFound";
+#define DV_ROOM_FLAG(kind, name, value) \
+    case Flag::name: return #name;
+#define DV_SHELL_FLAG(kind, name, value)
+        DV_GAME_FLAGS(DV_ROOM_FLAG, DV_SHELL_FLAG)
+#undef DV_ROOM_FLAG
+#undef DV_SHELL_FLAG
         case Flag::messageSuppressed: return "messageSuppressed";
     }
     return "?";
@@ -118,21 +91,15 @@ const char* flagName(Flag flag) {
 
 bool isNumericFlag(Flag flag) {
     switch (flag) {
-        case Flag::mooseCounter:
-        case Flag::pov3SafeNum1:
-        case Flag::pov3SafeNum2:
-        case Flag::pov3SafeNum3:
-        case Flag::pov3SafeNum4:
-        case Flag::dartsThrown:
-        case Flag::gameTimer1State:
-        case Flag::pov2SafeNum1:
-        case Flag::pov2SafeNum2:
-        case Flag::pov2SafeNum3:
-        case Flag::pov2SafeNum4:
-        case Flag::pianoSequence:
-        case Flag::fireTimerState: return true;
-        default: return false;
+#define DV_ROOM_FLAG(kind, name, value) \
+    case Flag::name: return std::is_same_v<Flag##kind, int>;
+#define DV_SHELL_FLAG(kind, name, value)
+        DV_GAME_FLAGS(DV_ROOM_FLAG, DV_SHELL_FLAG)
+#undef DV_ROOM_FLAG
+#undef DV_SHELL_FLAG
+        case Flag::messageSuppressed: return false;
     }
+    return false;
 }
 
 const char* namedStepName(Named step) {

@@ -10,6 +10,10 @@
 
 namespace dv::rooms {
 
+// The box in the bottom-right corner of every view that opens the inventory while
+// the interface shows; no spot of a view takes a tap there then.
+inline constexpr Rect kHeldItemBox{824, 520, kScreenWidth, kScreenHeight};
+
 enum class Area : std::uint8_t { Hall, Kitchen, Room, Passage, FarSide, Special };
 const char* areaName(Area area);
 

@@ -3,14 +3,14 @@
 // composed once.
 #include "rooms/dispatcher.h"
 
-#include "game/shell.h"
+#include "rooms/world.h"
 #include "rooms/rooms.h"
 #include "rooms/state_access.h"
 #include "rooms/steps.h"
 
 namespace dv::rooms {
 
-const Hotspot* matchRow(const Shell& shell, const ViewDef& view, const ControlRows& controls,
+const Hotspot* matchRow(const World& shell, const ViewDef& view, const ControlRows& controls,
                         float x, float y) {
     for (int i = 0; i < controls.count; ++i) {
         if (controls.rows[i].rect.contains(x, y)) return &controls.rows[i];
@@ -21,7 +21,7 @@ const Hotspot* matchRow(const Shell& shell, const ViewDef& view, const ControlRo
     return nullptr;
 }
 
-void handleViewTap(Shell& shell, float x, float y) {
+void handleViewTap(World& shell, float x, float y) {
     const ViewDef* view = findView(shell.view);
     if (!view) {
         shell.displayImages();

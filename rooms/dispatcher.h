@@ -4,11 +4,9 @@
 
 #include "rooms/catalogue.h"
 
-namespace dv {
-class Shell;
-}
-
 namespace dv::rooms {
+
+class World;
 
 // The shared controls a view answers, in the order they are tested: left arrow,
 // right arrow, back button, audio toggle.
@@ -20,7 +18,7 @@ ControlRows controlRows(const ViewDef& view);
 
 // The first row, controls first, whose condition holds and whose rectangle holds
 // the point; nullptr for a tap on nothing.
-const Hotspot* matchRow(const Shell& shell, const ViewDef& view, const ControlRows& controls,
+const Hotspot* matchRow(const World& shell, const ViewDef& view, const ControlRows& controls,
                         float x, float y);
 
 }  // namespace dv::rooms

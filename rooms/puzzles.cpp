@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "game/shell.h"
+#include "rooms/world.h"
 #include "rooms/room_screen.h"
 #include "rooms/state_access.h"
 
@@ -25,7 +25,7 @@ constexpr int kCentreRowY1 = 315, kCentreRowY2 = 350;
 
 // Places the dart of the current count at (x, y); once three have hit, no image
 // moves any more.
-void placeNextDart(Shell& shell, float x, float y) {
+void placeNextDart(World& shell, float x, float y) {
     const int index = shell.flags.dartsThrown;
     if (index < 0 || index >= kDartsToWin) return;
     RoomObjects& objects = shell.roomObjects;
@@ -37,7 +37,7 @@ void placeNextDart(Shell& shell, float x, float y) {
     writeFlag(shell, kDartFlags[index], 1);
 }
 
-void sendDartsBehind(Shell& shell) {
+void sendDartsBehind(World& shell) {
     for (const ObjectId dart : shell.roomObjects.darts) shell.toBack(dart);
 }
 
@@ -46,7 +46,7 @@ void sendDartsBehind(Shell& shell) {
 constexpr int kTuneLength = 5;
 constexpr int kPianoInside = 144;
 
-void advanceTune(Shell& shell, int note) {
+void advanceTune(World& shell, int note) {
     int& sequence = shell.flags.pianoSequence;
     if (sequence != note - 1) {
         sequence = 0;
@@ -66,7 +66,7 @@ constexpr int kMoosePresses = 27;
 constexpr int kMooseOpen = 134;
 constexpr int kMooseCountMessage = 377;
 
-void pressMoose(Shell& shell) {
+void pressMoose(World& shell) {
     int& counter = shell.flags.mooseCounter;
     if (counter >= kMoosePresses) {
         shell.view = kMooseOpen;
@@ -106,7 +106,7 @@ constexpr SafeDef kKitchenSafe{
     {Flag::pov2SafeNum1, Flag::pov2SafeNum2, Flag::pov2SafeNum3, Flag::pov2SafeNum4},
     Flag::pov2SafeUnlocked, kKitchenCombinations, 2, 164};
 
-bool checkSafe(Shell& shell, const SafeDef& safe, ObjectId* labels, bool composeOnOpen) {
+bool checkSafe(World& shell, const SafeDef& safe, ObjectId* labels, bool composeOnOpen) {
     Digits digits{};
     for (int i = 0; i < 4; ++i) digits[i] = readFlag(shell, safe.dials[i]);
     bool opened = false;
@@ -123,7 +123,7 @@ bool checkSafe(Shell& shell, const SafeDef& safe, ObjectId* labels, bool compose
     return opened;
 }
 
-void turnDial(Shell& shell, const SafeDef& safe, int dial) {
+void turnDial(World& shell, const SafeDef& safe, int dial) {
     if (dial < 1 || dial > 4) return;
     const Flag flag = safe.dials[dial - 1];
     // The remainder first: a dial holding any number still turns to a digit.
@@ -135,7 +135,7 @@ void turnDial(Shell& shell, const SafeDef& safe, int dial) {
     }
 }
 
-void openFacebookPage(Shell& shell) {
+void openFacebookPage(World& shell) {
     const std::string url = shell.platform.settings.get("publisher.facebook_url");
     if (url.empty() || url == "NOT_SET") {
         shell.log("The publisher's page is not configured");
@@ -146,7 +146,7 @@ void openFacebookPage(Shell& shell) {
 
 }  // namespace
 
-void addDart(Shell& shell) {
+void addDart(World& shell) {
     if (shell.items["twodarts"].found) {
         shell.replaceItem("twodarts", "threedarts");
     } else if (shell.items["singledart"].found) {
@@ -156,7 +156,7 @@ void addDart(Shell& shell) {
     }
 }
 
-void throwDart(Shell& shell) {
+void throwDart(World& shell) {
     shell.makeSound("core/dart.wav");
     Device& device = shell.platform.device;
     const bool hit = device.randomInt(0, 4) < 3;
@@ -180,14 +180,14 @@ void throwDart(Shell& shell) {
     placeNextDart(shell, float(x), float(y));
 }
 
-void completeDartsWin(Shell& shell) {
+void completeDartsWin(World& shell) {
     shell.flags.wonDarts = true;
     shell.makeSound("core/trapdartdoor.wav");
     sendDartsBehind(shell);
     shell.setMessage(293);
 }
 
-void winDarts(Shell& shell) {
+void winDarts(World& shell) {
     shell.roomObjects.winTimer = 0;
     // A full reset within the delay has taken the hits away: nothing to win.
     if (shell.flags.dartsThrown < kDartsToWin || shell.flags.wonDarts) return;
@@ -195,15 +195,15 @@ void winDarts(Shell& shell) {
     shell.displayImages();
 }
 
-bool checkRoomSafe(Shell& shell, bool composeOnOpen) {
+bool checkRoomSafe(World& shell, bool composeOnOpen) {
     return checkSafe(shell, kRoomSafe, shell.roomObjects.roomDigits.data(), composeOnOpen);
 }
 
-bool checkKitchenSafe(Shell& shell, bool composeOnOpen) {
+bool checkKitchenSafe(World& shell, bool composeOnOpen) {
     return checkSafe(shell, kKitchenSafe, shell.roomObjects.kitchenDigits.data(), composeOnOpen);
 }
 
-void runNamedStep(Shell& shell, Named step, int arg) {
+void runNamedStep(World& shell, Named step, int arg) {
     switch (step) {
         case Named::AddDart: addDart(shell); break;
         case Named::ThrowDart: throwDart(shell); break;

@@ -2,7 +2,7 @@
 // controls, and the darts on the board.
 #include <string>
 
-#include "game/shell.h"
+#include "rooms/world.h"
 #include "rooms/caption_layer.h"
 #include "rooms/catalogue.h"
 #include "rooms/puzzles.h"
@@ -15,13 +15,13 @@ namespace {
 
 constexpr int kLitRoom = 174;
 
-void applyEntryMessage(Shell& shell, const ViewDef& view) {
+void applyEntryMessage(World& shell, const ViewDef& view) {
     if (view.entryMessage == 0 || !holds(shell, view.entryWhen)) return;
     if (!shell.pendingMessage.empty() || shell.messageSuppressed) return;
     shell.pendingMessage = shell.getMessage(view.entryMessage);
 }
 
-void applyOverlays(Shell& shell, const ViewDef& view) {
+void applyOverlays(World& shell, const ViewDef& view) {
     for (const Overlay& overlay : view.overlays) {
         if (!holds(shell, overlay.when)) continue;
         shell.setOverlay(overlay.slot, overlay.image, overlay.width, overlay.height, overlay.cx,
@@ -29,34 +29,34 @@ void applyOverlays(Shell& shell, const ViewDef& view) {
     }
 }
 
-void raiseAudioIcon(Shell& shell) {
-    if (!shell.inputLocked) shell.toFront(shell.objects.audioIcon);
+void raiseAudioIcon(World& shell) {
+    if (!shell.inputLocked) shell.toFront(shell.viewControls().audioIcon);
 }
 
-void raiseControls(Shell& shell, const ViewDef& view) {
+void raiseControls(World& shell, const ViewDef& view) {
     switch (view.controls) {
         case Controls::Arrows:
-            shell.toFront(shell.objects.leftArrow);
-            shell.toFront(shell.objects.rightArrow);
+            shell.toFront(shell.viewControls().leftArrow);
+            shell.toFront(shell.viewControls().rightArrow);
             raiseAudioIcon(shell);
             break;
         case Controls::LeftOnly:
-            shell.toFront(shell.objects.leftArrow);
+            shell.toFront(shell.viewControls().leftArrow);
             raiseAudioIcon(shell);
             break;
         case Controls::RightOnly:
-            shell.toFront(shell.objects.rightArrow);
+            shell.toFront(shell.viewControls().rightArrow);
             raiseAudioIcon(shell);
             break;
         case Controls::Back:
             raiseAudioIcon(shell);
-            shell.toFront(shell.objects.backArrow);
+            shell.toFront(shell.viewControls().backArrow);
             break;
         case Controls::None: raiseAudioIcon(shell); break;
     }
 }
 
-void raiseDarts(Shell& shell) {
+void raiseDarts(World& shell) {
     placeRestoredDarts(shell);
     const bool thrown[] = {shell.flags.dart1Thrown, shell.flags.dart2Thrown,
                            shell.flags.dart3Thrown};
@@ -68,23 +68,23 @@ void raiseDarts(Shell& shell) {
     }
 }
 
-bool shouldStartShootOut(const Shell& shell) {
+bool shouldStartShootOut(const World& shell) {
     // Played once per game: after a relaunch the scene's line position is back at
     // its start, but `lastScene` remembers that it has been played.
-    return shell.items["revolverloaded"].found && shell.scene2.dialoguePos == 1 &&
+    return shell.items["revolverloaded"].found && shell.sceneProgress(2) == 1 &&
            shell.lastScene < 2;
 }
 
 // Returns false when the effect drew another view in this one's place.
-bool runOnShow(Shell& shell, const ViewDef& view) {
+bool runOnShow(World& shell, const ViewDef& view) {
     switch (view.onShow) {
         case OnShow::None:
         case OnShow::DarkRoom:
         case OnShow::Darts: break;
         case OnShow::Fire:
             if (shell.flags.fireTimerState == 1) {
-                shell.toFront(shell.objects.fire1);
-                shell.toFront(shell.objects.fire2);
+                shell.toFront(shell.viewControls().fire1);
+                shell.toFront(shell.viewControls().fire2);
                 shell.makeSound("core/fire.wav");
             }
             break;
@@ -98,7 +98,7 @@ bool runOnShow(Shell& shell, const ViewDef& view) {
             if (checkRoomSafe(shell, false)) return false;
             break;
         case OnShow::Scene2:
-            if (shouldStartShootOut(shell)) shell.scene2.start();
+            if (shouldStartShootOut(shell)) shell.startScene(2);
             break;
         case OnShow::ShotScreen:
             if (!shell.flags.hidingInterface) shell.makeSound("core/gunshot_single.wav");
@@ -109,7 +109,7 @@ bool runOnShow(Shell& shell, const ViewDef& view) {
     return true;
 }
 
-void drawView(Shell& shell, const ViewDef* view) {
+void drawView(World& shell, const ViewDef* view) {
     if (view->onShow == OnShow::DarkRoom && shell.flags.roomLit) {
         // The lit room is drawn in place of the dark one, without any message.
         shell.view = kLitRoom;
@@ -140,7 +140,7 @@ void drawView(Shell& shell, const ViewDef* view) {
 
 bool isView(int view) { return findView(view) != nullptr; }
 
-void renderView(Shell& shell) {
+void renderView(World& shell) {
     ensureRoomObjects(shell);
     const ViewDef* view = findView(shell.view);
     if (!view) {

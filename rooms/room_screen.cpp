@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/shell.h"
+#include "rooms/world.h"
 #include "rooms/state_access.h"
 
 namespace dv::rooms {
@@ -98,7 +98,7 @@ int firstTextSlot(const ViewDef& view) {
 
 }  // namespace
 
-void ensureRoomObjects(Shell& shell) {
+void ensureRoomObjects(World& shell) {
     RoomObjects& objects = shell.roomObjects;
     if (objects.created) return;
     objects.created = true;
@@ -122,11 +122,11 @@ void ensureRoomObjects(Shell& shell) {
     }
 }
 
-void setDigit(Shell& shell, ObjectId label, int digit) {
+void setDigit(World& shell, ObjectId label, int digit) {
     if (DisplayObject* text = shell.platform.stage.get(label)) text->text = std::to_string(digit);
 }
 
-void showTextLayers(Shell& shell, const ViewDef& view) {
+void showTextLayers(World& shell, const ViewDef& view) {
     const int first = firstTextSlot(view);
     if (first < 0) return;
     Stage& stage = shell.platform.stage;
@@ -146,7 +146,7 @@ void showTextLayers(Shell& shell, const ViewDef& view) {
     }
 }
 
-void placeRestoredDarts(Shell& shell) {
+void placeRestoredDarts(World& shell) {
     RoomObjects& objects = shell.roomObjects;
     const std::array<bool, 3> thrown{shell.flags.dart1Thrown, shell.flags.dart2Thrown,
                                      shell.flags.dart3Thrown};

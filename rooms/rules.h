@@ -7,46 +7,18 @@
 #include <initializer_list>
 
 #include "engine/geometry.h"
+#include "model/flags.h"
 
 namespace dv::rooms {
 
-// The progress flags the rooms read or write, plus `messageSuppressed`, which two
-// safe rows clear. rooms/state_access.cpp maps each to the shell's storage.
+// The progress flags the rooms read or write (the ROOM rows of model/flags.h), plus
+// `messageSuppressed`, which two safe rows clear.
 enum class Flag : std::uint8_t {
-    roomLit,
-    mooseCounter,
-    pov3SafeUnlocked,
-    pov3SafeNum1,
-    pov3SafeNum2,
-    pov3SafeNum3,
-    pov3SafeNum4,
-    windowHandlePlaced,
-    wonDarts,
-    dartsThrown,
-    dart1Thrown,
-    dart2Thrown,
-    dart3Thrown,
-    paperPulled,
-    gameTimer1State,
-    jarBroken,
-    doorHandleRemoved,
-    balloonsPopped,
-    pov2SafeUnlocked,
-    pov2SafeNum1,
-    pov2SafeNum2,
-    pov2SafeNum3,
-    pov2SafeNum4,
-    pianoSequence,
-    pianoSequenceFound,
-    pianoOpen,
-    cabinetOpen,
-    clockUnscrewed,
-    fireTimerState,
-    paperPlaced,
-    keyDropped,
-    doorUnlocked,
-    hidingInterface,
-    safeDartFound,
+#define DV_ROOM_FLAG(kind, name, value) name,
+#define DV_SHELL_FLAG(kind, name, value)
+    DV_GAME_FLAGS(DV_ROOM_FLAG, DV_SHELL_FLAG)
+#undef DV_ROOM_FLAG
+#undef DV_SHELL_FLAG
     messageSuppressed,
 };
 const char* flagName(Flag flag);

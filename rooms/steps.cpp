@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "game/shell.h"
+#include "rooms/world.h"
 #include "rooms/puzzles.h"
 #include "rooms/state_access.h"
 
@@ -11,11 +11,11 @@ namespace {
 
 constexpr int kCigarMessage = 388;
 
-void say(Shell& shell, int message) {
+void say(World& shell, int message) {
     if (shell.pendingMessage.empty()) shell.pendingMessage = shell.getMessage(message);
 }
 
-void toggleSound(Shell& shell) {
+void toggleSound(World& shell) {
     shell.soundOn = !shell.soundOn;
     if (shell.soundOn) shell.makeAudioOnNoise();
     shell.drawAudioIcon();
@@ -23,7 +23,7 @@ void toggleSound(Shell& shell) {
 
 }  // namespace
 
-void runStep(Shell& shell, const Step& step) {
+void runStep(World& shell, const Step& step) {
     switch (step.verb) {
         case Verb::Goto: shell.view = step.n; break;
         case Verb::Say: say(shell, step.n); break;
@@ -44,13 +44,13 @@ void runStep(Shell& shell, const Step& step) {
             if (shell.handHolding == "cigarunlit") shell.replaceItem("cigarunlit", "cigarlit");
             say(shell, kCigarMessage);
             break;
-        case Verb::Scene: shell.scene(step.n).start(); break;
+        case Verb::Scene: shell.startScene(step.n); break;
         case Verb::SoundToggle: toggleSound(shell); break;
         case Verb::Call: runNamedStep(shell, step.call, step.n); break;
     }
 }
 
-void runSteps(Shell& shell, const Hotspot& row) {
+void runSteps(World& shell, const Hotspot& row) {
     for (std::uint8_t i = 0; i < row.stepCount; ++i) runStep(shell, row.steps[i]);
 }
 

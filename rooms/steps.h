@@ -2,13 +2,11 @@
 // The interpreter of a hotspot row's steps.
 #include "rooms/rules.h"
 
-namespace dv {
-class Shell;
-}
-
 namespace dv::rooms {
 
-void runStep(Shell& shell, const Step& step);
-void runSteps(Shell& shell, const Hotspot& row);
+class World;
+
+void runStep(World& shell, const Step& step);
+void runSteps(World& shell, const Hotspot& row);
 
 }  // namespace dv::rooms

@@ -3,13 +3,13 @@
 #include <set>
 #include <string>
 
-#include "game/shell.h"
+#include "rooms/world.h"
 #include "rooms/hotspot_dump.h"
 #include "rooms/state_access.h"
 
 namespace dv::rooms {
 
-void satisfy(Shell& shell, const Condition& condition) {
+void satisfy(World& shell, const Condition& condition) {
     for (int i = 0; i < condition.count; ++i) {
         const Atom& a = condition.atoms[static_cast<std::size_t>(i)];
         const std::string item = a.item ? a.item : "";

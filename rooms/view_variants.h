@@ -5,11 +5,9 @@
 
 #include "rooms/catalogue.h"
 
-namespace dv {
-class Shell;
-}
-
 namespace dv::rooms {
+
+class World;
 
 // Each distinct condition of the view's overlays, and the effects some views draw
 // by themselves (the lit room, the fire, the thrown darts).
@@ -18,6 +16,6 @@ std::vector<Condition> viewVariants(const ViewDef& view);
 // Sets items, the hand and flags so that the condition holds, together with what
 // it needs to have happened (stateRequirements()). Conditions that contradict
 // themselves are met as far as plain assignments go.
-void satisfy(Shell& shell, const Condition& condition);
+void satisfy(World& shell, const Condition& condition);
 
 }  // namespace dv::rooms

@@ -1,10 +1,10 @@
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <system_error>
 
 #include "engine/event_loop.h"
@@ -23,6 +23,9 @@ struct Transfer {
     std::FILE* file = nullptr; // temporary file of a download
     fs::path temp, dest;
     HttpClient::Done done;
+    std::uint64_t maxBytes = 0;  // the caller's cap on the answer's body
+    std::uint64_t received = 0;
+    bool tooLarge = false;
 
     ~Transfer() {
         if (file) {  // never finished: the partial download goes too
@@ -35,20 +38,28 @@ struct Transfer {
     }
 };
 
+// Counts the bytes against the cap; a chunk that would pass it is not kept, and the
+// short count returned makes libcurl end the transfer with a write error.
+bool withinCap(Transfer& t, std::size_t bytes) {
+    if (bytes > t.maxBytes - t.received) {
+        t.tooLarge = true;
+        return false;
+    }
+    t.received += bytes;
+    return true;
+}
+
 std::size_t appendToString(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<Transfer*>(user)->body.append(data, size * count);
+    Transfer& t = *static_cast<Transfer*>(user);
+    if (!withinCap(t, size * count)) return 0;
+    t.body.append(data, size * count);
     return size * count;
 }
 
 std::size_t appendToFile(char* data, std::size_t size, std::size_t count, void* user) {
-    return std::fwrite(data, size, count, static_cast<Transfer*>(user)->file) * size;
-}
-
-fs::path partialFileFor(const fs::path& dest) {
-    std::random_device entropy;
-    std::ostringstream name;
-    name << '.' << dest.filename().string() << '.' << std::hex << entropy() << ".part";
-    return dest.parent_path() / name.str();
+    Transfer& t = *static_cast<Transfer*>(user);
+    if (!withinCap(t, size * count)) return 0;
+    return std::fwrite(data, size, count, t.file) * size;
 }
 
 // Everything the loop's poller touches. The poller keeps only a weak reference, so a
@@ -77,7 +88,13 @@ HttpResponse finish(Transfer& t, CURLcode code) {
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
     r.body = std::move(t.body);
     const bool okStatus = r.status >= 200 && r.status < 300;
-    if (code != CURLE_OK) {
+    // A length declared beyond the cap is refused before any byte of the body.
+    if (code == CURLE_FILESIZE_EXCEEDED) t.tooLarge = true;
+    if (t.tooLarge) {
+        r.tooLarge = true;
+        r.body.clear();
+        r.error = "the answer is larger than " + std::to_string(t.maxBytes) + " bytes";
+    } else if (code != CURLE_OK) {
         r.error = curl_easy_strerror(code);
     } else if (!okStatus) {
         r.error = "HTTP status " + std::to_string(r.status);
@@ -139,11 +156,15 @@ public:
         if (globalInit_) curl_global_cleanup();
     }
 
+    using HttpClient::download;
+    using HttpClient::post;
+
     void post(const std::string& url, const std::vector<std::string>& headers,
-              const std::string& body, Done done) override {
+              const std::string& body, std::uint64_t maxBodyBytes, Done done) override {
         auto t = std::make_unique<Transfer>();
         t->done = std::move(done);
-        if (!prepare(*t, url)) return failLater(std::move(t->done), "cannot start the request");
+        if (!prepare(*t, url, maxBodyBytes))
+            return failLater(std::move(t->done), "cannot start the request");
         for (const std::string& h : headers) t->headers = curl_slist_append(t->headers, h.c_str());
         curl_easy_setopt(t->easy, CURLOPT_HTTPHEADER, t->headers);
         curl_easy_setopt(t->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -152,18 +173,17 @@ public:
         start(std::move(t));
     }
 
-    void download(const std::string& url, const fs::path& dest, Done done) override {
+    void download(const std::string& url, const fs::path& dest, std::uint64_t maxBodyBytes,
+                  Done done) override {
         auto t = std::make_unique<Transfer>();
         t->done = std::move(done);
-        if (!prepare(*t, url)) return failLater(std::move(t->done), "cannot start the request");
+        if (!prepare(*t, url, maxBodyBytes))
+            return failLater(std::move(t->done), "cannot start the request");
         t->dest = dest;
-        t->temp = partialFileFor(dest);
+        t->temp = partialDownloadFor(dest);
         t->file = std::fopen(t->temp.c_str(), "wbx");
         if (!t->file)
             return failLater(std::move(t->done), "cannot create a file beside " + dest.string());
-        // Package servers commonly redirect to where the file really lives.
-        curl_easy_setopt(t->easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(t->easy, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(t->easy, CURLOPT_WRITEFUNCTION, appendToFile);
         start(std::move(t));
     }
@@ -173,13 +193,19 @@ public:
     }
 
 private:
-    bool prepare(Transfer& t, const std::string& url) {
+    bool prepare(Transfer& t, const std::string& url, std::uint64_t maxBodyBytes) {
         if (!state_->multi || url.empty()) return false;
         t.easy = curl_easy_init();
         if (!t.easy) return false;
+        t.maxBytes = maxBodyBytes;
         curl_easy_setopt(t.easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(t.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // A redirect could lead from https to plain http, or to any host: the address
+        // the caller checked is the only one spoken to.
+        curl_easy_setopt(t.easy, CURLOPT_FOLLOWLOCATION, 0L);
+        const auto declaredCap = static_cast<curl_off_t>(
+            std::min<std::uint64_t>(maxBodyBytes, std::numeric_limits<curl_off_t>::max()));
+        curl_easy_setopt(t.easy, CURLOPT_MAXFILESIZE_LARGE, declaredCap);
         curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT_MS, state_->timeouts.connectMs);
         curl_easy_setopt(t.easy, CURLOPT_TIMEOUT_MS, state_->timeouts.totalMs);

@@ -163,12 +163,13 @@ std::optional<std::int64_t> FrameTracker::nextSeenChangeMs(const Animator& anima
     const auto moving = animator.moving(nowMs);
     if (moving.empty()) return std::nullopt;
     const auto& order = stage.order();
-    const auto seen = order.begin() + static_cast<std::ptrdiff_t>(firstSeen(stage, opaque_));
+    if (order.empty()) return std::nullopt;
+    const ObjectId lowestSeen = order[firstSeen(stage, opaque_)];
     std::optional<std::int64_t> next;
     for (const Animator::Moving& m : moving) {
         const DisplayObject* o = stage.get(m.target);
         if (o == nullptr || !o->visible || (o->alpha <= 0 && !m.fades)) continue;
-        if (std::find(seen, order.end(), m.target) == order.end()) continue;
+        if (stage.isBelow(m.target, lowestSeen)) continue;
         const std::int64_t at = o->kind == ObjectKind::Text && m.sizeStepMs
                                     ? std::max(nowMs, *m.sizeStepMs)
                                     : nowMs;

@@ -4,9 +4,11 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "engine/event_loop.h"
 #include "engine/zip_extractor.h"
@@ -64,8 +66,11 @@ bool isSymlink(zip_t* za, zip_uint64_t index) {
 }
 
 // Reads the whole directory of the archive and refuses it before anything is written.
-std::string collectEntries(zip_t* za, std::vector<Entry>& entries) {
+std::string collectEntries(zip_t* za, const ZipLimits& limits, std::vector<Entry>& entries) {
     const zip_int64_t count = zip_get_num_entries(za, 0);
+    if (count > 0 && static_cast<std::uint64_t>(count) > limits.maxEntries)
+        return "refused archive: it holds more than " + std::to_string(limits.maxEntries) +
+               " entries";
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* raw = zip_get_name(za, index, 0);
@@ -198,7 +203,7 @@ ZipResult extractZipNow(const fs::path& archive, const fs::path& destination,
         return r;
     }
     std::vector<Entry> entries;
-    if (std::string why = collectEntries(za.get(), entries); !why.empty())
+    if (std::string why = collectEntries(za.get(), limits, entries); !why.empty())
         return failure(std::move(why));
     std::uint64_t budget = inflationBudget(archive, limits);
     if (std::string why = checkDeclaredSizes(za.get(), entries, budget); !why.empty())
@@ -224,11 +229,45 @@ ZipResult extractZipNow(const fs::path& archive, const fs::path& destination,
     return result;
 }
 
+namespace {
+
+// One extraction on its worker thread. The loop's poller owns it; going away joins
+// the thread, so the worker never outlives what it writes into.
+class Extraction {
+public:
+    Extraction(fs::path archive, fs::path destination, ZipLimits limits)
+        : worker_([this, archive = std::move(archive), destination = std::move(destination),
+                   limits] {
+              result_ = extractZipNow(archive, destination, limits);
+              finished_.store(true, std::memory_order_release);
+          }) {}
+    ~Extraction() { worker_.join(); }
+    Extraction(const Extraction&) = delete;
+    Extraction& operator=(const Extraction&) = delete;
+
+    bool finished() const { return finished_.load(std::memory_order_acquire); }
+    const ZipResult& result() const { return result_; }
+
+private:
+    ZipResult result_;
+    std::atomic<bool> finished_{false};
+    std::thread worker_;  // last: starts once the result has a place to go
+};
+
+}  // namespace
+
 void extractZip(EventLoop& loop, const fs::path& archive, const fs::path& destination,
                 std::function<void(const ZipResult&)> done, ZipLimits limits) {
-    loop.post([archive, destination, done = std::move(done), limits] {
-        const ZipResult result = extractZipNow(archive, destination, limits);
-        if (done) done(result);
+    auto job = std::make_shared<std::unique_ptr<Extraction>>(
+        std::make_unique<Extraction>(archive, destination, limits));
+    auto callback = std::make_shared<std::function<void(const ZipResult&)>>(std::move(done));
+    loop.addTransientPoller([job, callback] {
+        if (!*job) return false;
+        if (!(*job)->finished()) return true;
+        const std::unique_ptr<Extraction> finished = std::move(*job);
+        auto fn = std::move(*callback);
+        if (fn) fn(finished->result());
+        return false;
     });
 }
 

@@ -28,7 +28,9 @@ std::string base64Encode(std::string_view data) {
     constexpr std::size_t kChunk = 3 * (1u << 20);
     std::string out;
     out.reserve((data.size() + 2) / 3 * 4);
-    std::string buffer(kChunk / 3 * 4 + 1, '\0');
+    // Sized for the largest chunk this text needs, not the largest there is: a report's
+    // request key is a few dozen bytes.
+    std::string buffer((std::min(data.size(), kChunk) + 2) / 3 * 4 + 1, '\0');
     while (!data.empty()) {
         const std::size_t n = std::min(data.size(), kChunk);
         const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(buffer.data()),

@@ -6,11 +6,19 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/picture_limits.h"
+
 namespace dv {
 
 namespace fs = std::filesystem;
 
 namespace {
+
+fs::path madeAbsolute(const fs::path& path) {
+    std::error_code ec;
+    const fs::path out = fs::absolute(path, ec);
+    return ec ? path : out.lexically_normal();
+}
 
 std::int64_t wallSeconds() {
     using namespace std::chrono;
@@ -86,6 +94,7 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
     if (options.offline) settings->set("server.call_home", "false");
     const auto timeouts = transferTimeouts(*settings, error);
     if (!timeouts) return nullptr;
+    if (!readPictureLimits(*settings, error)) return nullptr;
     if (config.checkSettings) {
         if (std::string why = config.checkSettings(*settings); !why.empty()) {
             *error = why;
@@ -93,11 +102,13 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
         }
     }
 
-    const fs::path documents =
-        options.documentsDir.empty() ? Files::defaultDocumentsDir() : options.documentsDir;
-    const fs::path caches = !options.cachesDir.empty()    ? options.cachesDir
-                            : !options.documentsDir.empty() ? documents / "caches"
-                                                          : Files::defaultCachesDir();
+    // Absolute from here on: what is found in these folders is later drawn and played
+    // by path, and a relative one would be looked up under the resources.
+    const fs::path documents = madeAbsolute(
+        options.documentsDir.empty() ? Files::defaultDocumentsDir() : options.documentsDir);
+    const fs::path caches = madeAbsolute(!options.cachesDir.empty()      ? options.cachesDir
+                                         : !options.documentsDir.empty() ? documents / "caches"
+                                                                         : Files::defaultCachesDir());
     if (!Files::ensureDir(documents)) {
         *error = "cannot create the folder " + documents.string();
         return nullptr;

@@ -124,11 +124,26 @@ void AdEngine::reconfigAdsNetworkPriority(const std::string& priority, bool init
         entries += (i ? ", #" : "#") + std::to_string(i + 1) + "->" + s_.networkPriorityList[i];
     log((initial ? "ADS: Setting Networks (initial) " : "ADS: RE-Setting Networks ") + entries);
 
-    // A network in use that the new list drops would otherwise keep being asked
-    // for ads until it failed; hand over to the head of the new list instead. One
-    // that is still listed carries on from its place.
-    if (initial || !s_.ENGINE_STARTED || !s_.networkInUse) return;
+    if (!initial && s_.ENGINE_STARTED) handOver();
+}
+
+// A network in use that the new list drops would otherwise keep being asked for ads
+// until it failed; hand over to the head of the new list instead. One that is still
+// listed carries on from its place. A list naming no configured network leaves no
+// network in use, so requests go to house news until a later list names one.
+void AdEngine::handOver() {
     const auto& list = s_.networkPriorityList;
+    if (list.empty()) {
+        if (!s_.networkInUse) return;
+        log("ADS: no listed network is configured; house news in place of ads until one is");
+        s_.networkInUse.reset();
+        return;
+    }
+    if (!s_.networkInUse) {
+        // Nothing else would choose a network again; a pending step already will.
+        if (pendingShifts_ == 0) shiftToNextNetwork();
+        return;
+    }
     if (std::find(list.begin(), list.end(), *s_.networkInUse) != list.end()) return;
     log("ADS: " + *s_.networkInUse + " is no longer listed; moving on");
     shiftToNextNetwork();

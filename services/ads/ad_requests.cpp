@@ -1,4 +1,6 @@
 // The game's requests for an ad, and house news in place of one.
+#include <cmath>
+
 #include "services/ads/ads.h"
 
 namespace dv {
@@ -8,10 +10,14 @@ void AdEngine::displayAdIfEnoughTimeHasPassed() {
         log("ADS: The engines were not started yet.. ");
         return;
     }
-    const double dueAt = static_cast<double>(s_.lastAdShownOn) + s_.currentDelayInEffect;
-    const double current = static_cast<double>(now());
-    if (current < dueAt) {
-        log("ADS: " + shortestNumber(dueAt - current) + " second(s) before I can display next ads.");
+    // The clock counts whole seconds, so only the time since the last ad is worked
+    // out on it; adding a fractional delay to the epoch seconds first would lose
+    // the fraction's digits. The wait left is whole seconds too: a fractional
+    // delay ends at the next whole second.
+    const std::int64_t elapsed = now() - s_.lastAdShownOn;
+    if (static_cast<double>(elapsed) < s_.currentDelayInEffect) {
+        const double left = std::ceil(s_.currentDelayInEffect - static_cast<double>(elapsed));
+        log("ADS: " + shortestNumber(left) + " second(s) before I can display next ads.");
         return;
     }
     displayAdIfCached();

@@ -93,6 +93,7 @@ private:
     void handleOutcome(const std::string& network, Outcome outcome, const std::string& word,
                        bool markNotStarted = false);
     void listenerFor(const std::string& name, const AdEvent& event);
+    void handOver();
     AdNetworkRecord* record(const std::string& name);
     std::int64_t now() const { return device_.nowSeconds(); }
 
@@ -101,6 +102,7 @@ private:
     const Logger& logger_;
     AdNetworkFactory makeNetwork_;
     AdEngineState s_;
+    int pendingShifts_ = 0;  // steps of the waterfall scheduled and not yet run
 };
 
 // Numbers in their shortest decimal form: 40, not 40.0; 12.5 stays 12.5.

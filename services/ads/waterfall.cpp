@@ -41,13 +41,21 @@ void AdEngine::startNetwork(const std::string& name) {
 }
 
 void AdEngine::shiftToNextNetwork() {
-    loop_.after(kShiftDelayMs, [this] { shiftToNextNetworkNOW(); });
+    ++pendingShifts_;
+    loop_.after(kShiftDelayMs, [this] {
+        --pendingShifts_;
+        shiftToNextNetworkNOW();
+    });
 }
 
 void AdEngine::shiftToNextNetworkNOW() {
     const std::vector<std::string>& list = s_.networkPriorityList;
     if (list.empty()) {
-        loop_.after(kEmptyListRetryMs, [this] { shiftToNextNetworkNOW(); });
+        ++pendingShifts_;
+        loop_.after(kEmptyListRetryMs, [this] {
+            --pendingShifts_;
+            shiftToNextNetworkNOW();
+        });
         return;
     }
     std::string next = list.front();

@@ -14,8 +14,11 @@ std::string orError(const std::string& s) { return s.empty() ? BLANKorERRORorNIL
 Backbone::Backbone(Platform& platform, BackboneSettings settings, HostEvents* host)
     : platform_(platform), settings_(std::move(settings)), host_(host) {
     std::string why;
-    serverUsable_ = isUsableServerUrl(settings_.baseUrl, &why);
-    if (!serverUsable_)
+    serverUsable_ = !settings_.baseUrl.empty() && isUsableServerUrl(settings_.baseUrl, &why);
+    if (settings_.baseUrl.empty())
+        log("BACKBONE: No server address is set (server.base_url); nothing will be sent or "
+            "downloaded.");
+    else if (!serverUsable_)
         log("BACKBONE: The server address is refused (" + why + "); nothing will be sent.");
     windowsPhone_ = host_ != nullptr && platform_.device.info().platformName == kWindowsPhonePlatform;
     if (windowsPhone_) {
@@ -29,7 +32,7 @@ Backbone::Backbone(Platform& platform, BackboneSettings settings, HostEvents* ho
 void Backbone::initiateBackboneLibsAndConfigs(const BackboneInfo& info) {
     if (FLAG_INITIATED_) return;
     FLAG_INITIATED_ = true;
-    getFileDirectory(&info);
+    removeLeftovers(getFileDirectory(&info));
     defaultCarousel_ = platform_.files.resource("carousel/defaultcarousel.zip");
 }
 
@@ -69,7 +72,8 @@ void Backbone::callHome(BackboneInfo& info, const std::string& primary,
     platform_.http.post(settings_.baseUrl + "callhome.php",
                         {"Content-Type: application/x-www-form-urlencoded",
                          "Accept-Language: en-US"},
-                        body, [this](const HttpResponse& r) { quorvaneServerResponseOrError(r); });
+                        body, settings_.maxConfigBytes,
+                        [this](const HttpResponse& r) { quorvaneServerResponseOrError(r); });
 }
 
 void Backbone::callHomeInitial(BackboneInfo& info, const std::string& secondary) {
@@ -81,8 +85,11 @@ void Backbone::quorvaneServerResponseOrError(const HttpResponse& response) {
     // The status is not looked at: an answer is an answer, and whatever it holds must
     // still pass the configuration key before the game takes it. Only a transfer that
     // brought no complete answer counts as a network error.
-    const bool networkError = response.status == 0 || (!response.ok && response.status >= 200 &&
-                                                        response.status < 300);
+    if (response.tooLarge)
+        log("BACKBONE: The call-home answer is larger than the " +
+            std::to_string(settings_.maxConfigBytes) + " bytes an answer may have; it was cut off.");
+    const bool networkError = response.tooLarge || response.status == 0 ||
+                              (!response.ok && response.status >= 200 && response.status < 300);
     const ReadAnswer answer = readAnswer(networkError, response.body, platform_.log);
     if (answer.kind == Answer::Accepted && parentUpdateFunction_)
         parentUpdateFunction_(answer.version, response.body);
@@ -91,6 +98,7 @@ void Backbone::quorvaneServerResponseOrError(const HttpResponse& response) {
 std::optional<ServerRecord> Backbone::parseAndValidateServerData(const std::string& text,
                                                                  const BackboneInfo& info) {
     initiateBackboneLibsAndConfigs(info);
+    if (!isKeepableServerText(text, settings_.maxConfigBytes, platform_.log)) return std::nullopt;
     return validateServerRecord(splitServerString(text), settings_.configKey, platform_.log);
 }
 

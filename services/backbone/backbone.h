@@ -58,6 +58,8 @@ public:
 private:
     bool serverUsable() const { return serverUsable_; }
     void log(const std::string& line) const { platform_.log.line(line); }
+    void noteRefusedDownload(const std::string& id, const HttpResponse& response) const;
+    void removeLeftovers(const std::filesystem::path& storage) const;
     void fetched(BackboneInfo& info, const std::string& id, const std::string& key,
                  std::int64_t startedMs, Success onSuccess, Failure onFailure);
     void unpackHere(BackboneInfo& info, const std::string& id, Success onSuccess,

@@ -66,6 +66,17 @@ bool readRecipe(const Settings& s, const RecipeForm& form, KeyRecipe& out, std::
            readPositions(s, p + ".positions", out.positions, error);
 }
 
+// A cap setting: absent keeps the default; otherwise a whole number from 1 to 2^40.
+bool readCap(const Settings& s, const std::string& key, const std::string& unit,
+             std::uint64_t& out, std::string* error) {
+    if (!s.has(key)) return true;
+    const auto cap = integer(s.get(key, ""));
+    if (!cap || *cap < 1 || *cap > (std::int64_t{1} << 40))
+        return fail(error, "settings: " + key + " must be a positive whole number of " + unit);
+    out = static_cast<std::uint64_t>(*cap);
+    return true;
+}
+
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -81,6 +92,58 @@ std::string hostOf(const std::string& url) {
     if (const std::size_t at = rest.rfind('@'); at != std::string::npos) rest = rest.substr(at + 1);
     if (!rest.empty() && rest.front() == '[') return lower(rest.substr(1, rest.find(']') - 1));
     return lower(rest.substr(0, rest.find(':')));
+}
+
+bool isHostCharacter(unsigned char c) { return std::isalnum(c) != 0 || c == '-' || c == '.'; }
+bool isIpv6Character(unsigned char c) { return std::isxdigit(c) != 0 || c == ':' || c == '.'; }
+
+// Whether text is ":" and a port number, or nothing.
+bool isPortOrNothing(const std::string& text) {
+    if (text.empty()) return true;
+    if (text.front() != ':' || text.size() < 2 || text.size() > 6) return false;
+    const auto port = integer(text.substr(1));
+    return port && text[1] != '-' && text[1] != '+' && *port >= 1 && *port <= 65535;
+}
+
+// Whether the part between "://" and the first "/" is host[:port]: a name or an
+// address, an IPv6 one in brackets, and nothing else (no "user:password@").
+bool isPlainAuthority(const std::string& authority) {
+    std::string host, rest;
+    if (!authority.empty() && authority.front() == '[') {
+        const std::size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        host = authority.substr(1, close - 1);
+        rest = authority.substr(close + 1);
+        if (host.empty() || !std::all_of(host.begin(), host.end(), isIpv6Character)) return false;
+    } else {
+        const std::size_t colon = authority.find(':');
+        host = authority.substr(0, colon);
+        rest = colon == std::string::npos ? "" : authority.substr(colon);
+        if (host.empty() || !std::all_of(host.begin(), host.end(), isHostCharacter)) return false;
+    }
+    return isPortOrNothing(rest);
+}
+
+// "" when url is a plain scheme://host[:port]/path/ address of http or https,
+// otherwise the settings error. Reports and downloads append their file names to
+// it, so a query or fragment would swallow them and a login would be sent along.
+std::string baseUrlProblem(const std::string& url) {
+    const std::string form =
+        "settings: server.base_url must be an http or https address ending in \"/\"";
+    const std::string lowerUrl = lower(url);
+    const std::size_t schemeEnd = lowerUrl.find("://");
+    if (url.empty() || url.back() != '/' || schemeEnd == std::string::npos) return form;
+    const std::string scheme = lowerUrl.substr(0, schemeEnd);
+    if (scheme != "http" && scheme != "https") return form;
+    const std::string rest = url.substr(schemeEnd + 3);
+    const std::string authority = rest.substr(0, rest.find('/'));
+    const bool oddCharacter = std::any_of(url.begin(), url.end(), [](unsigned char c) {
+        return c <= 0x20 || c >= 0x7f || c == '\\' || c == '?' || c == '#';
+    });
+    if (oddCharacter || !isPlainAuthority(authority))
+        return "settings: server.base_url must be a plain scheme://host[:port]/path/ address, "
+               "with no query, fragment, credentials or spaces";
+    return "";
 }
 
 }  // namespace
@@ -101,11 +164,9 @@ bool isUsableServerUrl(const std::string& url, std::string* why) {
 std::optional<BackboneSettings> readBackboneSettings(const Settings& s, std::string* error) {
     BackboneSettings out;
     out.baseUrl = s.get("server.base_url", out.baseUrl);
-    const std::string lowerUrl = lower(out.baseUrl);
-    if (out.baseUrl.empty() || out.baseUrl.back() != '/' ||
-        (lowerUrl.rfind("https://", 0) != 0 && lowerUrl.rfind("http://", 0) != 0) ||
-        hostOf(out.baseUrl).empty()) {
-        fail(error, "settings: server.base_url must be an http or https address ending in \"/\"");
+    if (const std::string problem = out.baseUrl.empty() ? "" : baseUrlProblem(out.baseUrl);
+        !problem.empty()) {
+        fail(error, problem);
         return std::nullopt;
     }
     const std::string callHome = s.get("server.call_home", "true");
@@ -114,14 +175,12 @@ std::optional<BackboneSettings> readBackboneSettings(const Settings& s, std::str
         return std::nullopt;
     }
     out.callHome = callHome == "true";
-    if (s.has("server.max_package_bytes")) {
-        const auto cap = integer(s.get("server.max_package_bytes", ""));
-        if (!cap || *cap < 1 || *cap > (std::int64_t{1} << 40)) {
-            fail(error, "settings: server.max_package_bytes must be a positive whole number of bytes");
-            return std::nullopt;
-        }
-        out.maxPackageBytes = static_cast<std::uint64_t>(*cap);
-    }
+    if (!readCap(s, "server.max_package_bytes", "bytes", out.maxPackageBytes, error) ||
+        !readCap(s, "server.max_config_bytes", "bytes", out.maxConfigBytes, error) ||
+        !readCap(s, "server.max_package_entries", "entries", out.maxPackageEntries, error) ||
+        !readCap(s, "server.max_package_files", "files", out.maxPackageFiles, error) ||
+        !readCap(s, "server.max_index_bytes", "bytes", out.maxIndexBytes, error))
+        return std::nullopt;
     if (!readRecipe(s, {"server.config_key", 12, 16}, out.configKey, error) ||
         !readRecipe(s, {"server.data_key", 7, 11}, out.dataKey, error))
         return std::nullopt;

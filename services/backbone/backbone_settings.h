@@ -1,6 +1,6 @@
 #pragma once
 // The backbone's part of the settings file: where the publisher's server is, whether
-// to call it at all, the two key recipes and the package size cap.
+// to call it at all, the two key recipes and the caps on what the server may send.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,11 +11,25 @@
 namespace dv::backbone {
 
 struct BackboneSettings {
-    std::string baseUrl = "https://publisher.example/backbone/";
+    // The publisher's server; "" (the shipped settings) when there is none: then
+    // nothing is reported and nothing downloaded.
+    std::string baseUrl;
     bool callHome = true;
     KeyRecipe configKey;  // server.config_key.*
     KeyRecipe dataKey;    // server.data_key.*
-    std::uint64_t maxPackageBytes = 16u << 20;
+    // The caps hold whatever the server sends; each default lies far above what a
+    // real configuration or package needs, so only a broken or hostile one meets it.
+    std::uint64_t maxPackageBytes = 16u << 20;  // a real package: tens of KiB
+    // A call-home answer, and so a configuration string kept in the save file, which
+    // is written at every step of play: a real one is a few hundred bytes.
+    std::uint64_t maxConfigBytes = 64u << 10;
+    // Entries of a package's index (articles, games): a real one has a few dozen; each
+    // becomes pieces on screen and parsed records.
+    std::uint64_t maxPackageEntries = 1000;
+    // Files in a package's archive: the index and a picture or two per entry.
+    std::uint64_t maxPackageFiles = 2000;
+    // The index file: a real one is a few KiB; the whole document is held parsed.
+    std::uint64_t maxIndexBytes = 1u << 20;
 
     // The unpacked files of a package may take at most this much room.
     std::uint64_t maxUnpackedBytes() const { return maxPackageBytes * 4; }

@@ -23,15 +23,21 @@ std::string seconds(std::int64_t ms) {
     return s;
 }
 
+constexpr std::string_view kUnpackingPrefix = ".unpacking-";
+
 // Unpacking happens here first; only a valid package is moved into place.
 fs::path unpackingFolder(const fs::path& storage, const std::string& id) {
-    return storage / (".unpacking-" + id);
+    return storage / (std::string(kUnpackingPrefix) + id);
 }
 
 bool allInside(const std::vector<std::string>& files, const std::string& id) {
     for (const std::string& f : files)
         if (f.rfind(id + "/", 0) != 0) return false;
     return true;
+}
+
+PackageLimits packageLimits(const BackboneSettings& s) {
+    return {s.maxPackageEntries, s.maxIndexBytes};
 }
 
 }  // namespace
@@ -44,6 +50,15 @@ fs::path Backbone::getFileDirectory(const BackboneInfo* info) {
     return *storage_;
 }
 
+// Downloads and unpackings cut off by a killed process leave their temporaries; one
+// copy of the game at a time uses the folder, so at start none of them is in use.
+void Backbone::removeLeftovers(const fs::path& storage) const {
+    removePartialDownloads(storage);
+    for (const std::string& name : Files::list(storage))
+        if (name.starts_with(kUnpackingPrefix) && name.size() > kUnpackingPrefix.size())
+            Files::remove(storage / name);
+}
+
 std::string Backbone::archiveName(const std::string& id) const {
     return id == kDefaultCarousel ? "defaultcarousel.zip" : "server_" + id + ".zip";
 }
@@ -52,26 +67,42 @@ void Backbone::getNewsOrCarouselContents(BackboneInfo& info, const std::string& 
                                          const std::string& key, Success onSuccess,
                                          Failure onFailure) {
     initiateBackboneLibsAndConfigs(info);
-    log("BACKBONE: Downloading " + id + " from server...");
-    const std::int64_t started = platform_.loop.nowMs();
-    const fs::path file = getFileDirectory(&info) / ("server_" + id + ".zip");
     if (!isPackageId(id)) {
         // An id that is not a plain name must never become part of a path or address.
+        log("BACKBONE: Downloading " + id + " from server...");
         onFailure("I cannot open the zip file - path failed.", id);
         return;
     }
     if (!serverUsable_ || !settings_.callHome) {
-        log(std::string("BACKBONE: Not downloading ") + id +
-            (settings_.callHome ? ": the server address is refused." : ": the game is offline."));
+        // Nothing is fetched, so nothing says it is.
+        const char* why = !settings_.callHome        ? ": the game is offline."
+                          : settings_.baseUrl.empty() ? ": no server address is set."
+                                                      : ": the server address is refused.";
+        log("BACKBONE: Not downloading " + id + why);
         deleteZipAndContents(id);
         onFailure("I cannot open the zip file - file OPEN failed.", id);
         return;
     }
+    log("BACKBONE: Downloading " + id + " from server...");
+    const std::int64_t started = platform_.loop.nowMs();
+    const fs::path file = getFileDirectory(&info) / ("server_" + id + ".zip");
     platform_.http.download(
-        settings_.baseUrl + "zippackages/" + id + ".zip", file,
-        [this, &info, id, key, started, onSuccess, onFailure](const HttpResponse&) {
+        settings_.baseUrl + "zippackages/" + id + ".zip", file, settings_.maxPackageBytes,
+        [this, &info, id, key, started, onSuccess, onFailure](const HttpResponse& response) {
+            noteRefusedDownload(id, response);
             fetched(info, id, key, started, onSuccess, onFailure);
         });
+}
+
+// The download's own report is not what decides (the file is), but the two ways the
+// client refuses an answer deserve a line of their own.
+void Backbone::noteRefusedDownload(const std::string& id, const HttpResponse& response) const {
+    if (response.tooLarge)
+        log("BACKBONE: server_" + id + ".zip was cut off at the " +
+            std::to_string(settings_.maxPackageBytes) + " bytes a package may have.");
+    else if (response.status >= 300 && response.status < 400)
+        log("BACKBONE: " + id + ": the server answered with a redirect (status " +
+            std::to_string(response.status) + "); packages come only from the server's own address.");
 }
 
 void Backbone::fetched(BackboneInfo& info, const std::string& id, const std::string& key,
@@ -82,10 +113,9 @@ void Backbone::fetched(BackboneInfo& info, const std::string& id, const std::str
     };
     const std::string name = "server_" + id + ".zip";
     const fs::path file = getFileDirectory(&info) / name;
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec || !fs::is_regular_file(file, ec)) return fail("I cannot open the zip file - file OPEN failed.", id);
-    if (size > settings_.maxPackageBytes) {
+    const auto size = Files::regularFileSize(file);
+    if (!size) return fail("I cannot open the zip file - file OPEN failed.", id);
+    if (*size > settings_.maxPackageBytes) {
         log("BACKBONE: " + name + " is larger than the " + std::to_string(settings_.maxPackageBytes) +
             " bytes a package may have.");
         return fail("I cannot read the zip file.", id);
@@ -120,6 +150,7 @@ void Backbone::unpackHere(BackboneInfo& info, const std::string& id, Success onS
     Files::remove(temp);
     ZipLimits limits;
     limits.maxTotalBytes = settings_.maxUnpackedBytes();
+    limits.maxEntries = settings_.maxPackageFiles + 1;  // the package's own folder too
     extractZip(
         platform_.loop, source, temp,
         [this, &info, id, storage, temp, onSuccess, onFailure](const ZipResult& result) {
@@ -131,7 +162,7 @@ void Backbone::unpackHere(BackboneInfo& info, const std::string& id, Success onS
                 if (!result.error.empty()) log("BACKBONE: " + id + ": " + result.error);
                 return failWith("Unzip failed.");
             }
-            if (const auto problem = packageProblem(temp / id)) {
+            if (const auto problem = packageProblem(temp / id, packageLimits(settings_))) {
                 log("BACKBONE: " + id + ": " + *problem);
                 return failWith("the file was unzippped but the content was invalid.");
             }
@@ -164,8 +195,7 @@ void Backbone::unpackThroughHost(const std::string& id, Success onSuccess, Failu
         Files::remove(storage / archive);
         if (!Files::rename(defaultCarousel_, storage / archive)) {
             // Resources may live on a read-only volume: a copy serves as well.
-            std::error_code ec;
-            fs::copy_file(defaultCarousel_, storage / archive, ec);
+            Files::copy(defaultCarousel_, storage / archive);
         }
     }
     const std::string event = "unZipProgressEvent" + id;
@@ -189,7 +219,7 @@ bool Backbone::validateNewsOrCarouselContents(const std::string& id) {
 
 bool Backbone::validateXMLandImagesPresentForNewsOrCarousel(const std::string& id) {
     if (!isPackageId(id)) return false;
-    return !packageProblem(getFileDirectory(nullptr) / id).has_value();
+    return !packageProblem(getFileDirectory(nullptr) / id, packageLimits(settings_)).has_value();
 }
 
 void Backbone::deleteZipFileOnly(const std::string& id) {

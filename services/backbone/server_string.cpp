@@ -101,12 +101,46 @@ bool checkPackage(const ServerRecord& r, const Checks& c, const std::string& id)
            c.require(key && isValidKeySyntax(*key), id + "_KEY empty in invalid syntax/size.");
 }
 
+std::string hexByte(unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    return std::string("0x") + kHex[c >> 4] + kHex[c & 15];
+}
+
 }  // namespace
+
+bool isKeepableServerText(std::string_view text, std::uint64_t maxBytes, const Logger& log) {
+    const std::string prefix = "BACKBONE: FAILED VALIDATION: ";
+    if (text.size() > maxBytes) {
+        log.line(prefix + "Server data is longer than " + std::to_string(maxBytes) + " bytes.");
+        return false;
+    }
+    const auto control = std::find_if(text.begin(), text.end(), [](unsigned char c) {
+        return c < 0x20 || c == 0x7f;
+    });
+    if (control == text.end()) return true;
+    log.line(prefix + "Server data holds the control character " +
+             hexByte(static_cast<unsigned char>(*control)) + " at byte " +
+             std::to_string(control - text.begin()) + ".");
+    return false;
+}
 
 bool isServerInteger(std::string_view text) {
     if (!text.empty() && text.front() == '-') text.remove_prefix(1);
     return !text.empty() &&
            std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+std::optional<std::int64_t> readConfigVersion(std::string_view text) {
+    std::int64_t version = 0;
+    const char* last = text.data() + text.size();
+    const auto [end, ec] = std::from_chars(text.data(), last, version);
+    if (text.empty() || ec != std::errc{} || end != last) return std::nullopt;
+    return version;
+}
+
+std::string staleConfigVersionLine(std::int64_t version) {
+    return "SERVER CONFIG: Weird: we got v=" + std::to_string(version) +
+           " from server but we have it already (or something newer) ... I'll ignore it.";
 }
 
 ServerRecord splitServerString(std::string_view text) {

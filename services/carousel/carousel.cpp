@@ -1,7 +1,9 @@
 #include "services/carousel/carousel.h"
 
 #include <numeric>
+#include <unordered_map>
 
+#include "engine/picture_limits.h"
 #include "engine/platform.h"
 #include "services/carousel/carousel_layout.h"
 
@@ -172,11 +174,28 @@ bool Carousel::fillSlots(const CarouselSettings& settings) {
         const int j = platform_.device.randomInt(1, i);
         std::swap(order[static_cast<std::size_t>(i - 1)], order[static_cast<std::size_t>(j - 1)]);
     }
+    const PictureLimits limits = pictureLimits(platform_.settings);
+    std::unordered_map<std::string, bool> checked;  // icons that several games share
     for (const int index : order) {
         const CarouselGame& game = (*games)[static_cast<std::size_t>(index)];
-        if (!isOwnEntry(game, settings)) addSlot(game);
+        if (isOwnEntry(game, settings)) continue;
+        if (!settings.usesBuiltInList()) {
+            const auto [known, fresh] = checked.try_emplace(game.picture, false);
+            if (fresh) known->second = iconAccepted(game, limits);
+            if (!known->second) continue;
+        }
+        addSlot(game);
     }
     return true;
+}
+
+// An icon from a package is judged by the size its header declares before anything
+// decodes it; a game whose icon is refused is left out.
+bool Carousel::iconAccepted(const CarouselGame& game, const PictureLimits& limits) const {
+    std::string why;
+    if (checkPicture(std::filesystem::path(game.picture), limits, &why)) return true;
+    log("skipping game '" + game.shortcode + "': icon '" + game.img + "' refused, " + why);
+    return false;
 }
 
 void Carousel::addSlot(const CarouselGame& game) {

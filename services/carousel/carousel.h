@@ -15,6 +15,7 @@
 
 namespace dv {
 struct Platform;
+struct PictureLimits;
 }
 
 namespace dv::carousel {
@@ -109,6 +110,7 @@ private:
     void buildScreen();
     void buildEndOfGamePieces();
     bool fillSlots(const CarouselSettings& settings);
+    bool iconAccepted(const CarouselGame& game, const PictureLimits& limits) const;
     void addSlot(const CarouselGame& game);
 
     // The cycle.

@@ -1,4 +1,6 @@
 // The showcase of one game, the touches of every control and the store pages.
+#include <unordered_map>
+
 #include "engine/platform.h"
 #include "services/carousel/carousel.h"
 #include "services/carousel/carousel_layout.h"
@@ -262,10 +264,11 @@ std::vector<HoverTarget> Carousel::hoverTargets() const {
             add(p.rightMask, object(p.rightLabel)->text);
         add(p.facebookMask, CAROUSEL_STRINGS.STOCK_STRING_FACEBOOK);
         // Icons overlap while they glide: the one drawn on top comes first.
+        std::unordered_map<ObjectId, const Slot*> byIcon;
+        for (const Slot& s : slots_) byIcon.emplace(s.icon, &s);
         const std::vector<ObjectId>& order = platform_.stage.order();
         for (auto id = order.rbegin(); id != order.rend(); ++id)
-            for (const Slot& s : slots_)
-                if (s.icon == *id) add(s.icon, s.game.title);
+            if (const auto s = byIcon.find(*id); s != byIcon.end()) add(*id, s->second->game.title);
     }
     return targets;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/picture_limits.h"
 #include "engine/store_pages.h"
 
 namespace dv::news {
@@ -73,7 +74,10 @@ std::optional<XmlElement> News::readIndex(const NewsSettings& settings) {
 
 bool News::doWeHaveNewsToShow(const NewsSettings& settings) {
     setupCompatibleResources(settings);
-    const auto index = readIndex(settings);
+    return hasNews(readIndex(settings), settings);
+}
+
+bool News::hasNews(const std::optional<XmlElement>& index, const NewsSettings& settings) {
     return index && nextArticleNotPromoting(*index, 1, settings.GAME_SHORTCODE).has_value();
 }
 
@@ -87,7 +91,10 @@ std::optional<int> News::getNextIndexValidNewsIndex(const NewsSettings& settings
 bool News::displayNewsIfEnoughTimeHasPassed(const NewsSettings& settings,
                                             std::optional<int> articleIndex,
                                             const std::string& lastDisplayTime) {
-    if (!doWeHaveNewsToShow(settings)) {
+    // One reading of the index serves the whole display.
+    setupCompatibleResources(settings);
+    const auto index = readIndex(settings);
+    if (!hasNews(index, settings)) {
         platform_.log.line("NEWS: I don't have news even though it is time!");
         return false;
     }
@@ -106,36 +113,43 @@ bool News::displayNewsIfEnoughTimeHasPassed(const NewsSettings& settings,
     }
     platform_.log.line("NEWS: Showing news as enough time has passed @ index " +
                        indexText(articleIndex));
-    renderNews(settings, articleIndex, now);
+    showArticle(settings, index, articleIndex, now);
     return true;
 }
 
 bool News::displayNewsNOW(const NewsSettings& settings, std::optional<int> articleIndex) {
-    if (!doWeHaveNewsToShow(settings)) {
+    setupCompatibleResources(settings);
+    const auto index = readIndex(settings);
+    if (!hasNews(index, settings)) {
         platform_.log.line("NEWS: I don't have news to force up!");
         return false;
     }
     platform_.log.line("NEWS: Force news now @ index " + indexText(articleIndex) + " ");
-    renderNews(settings, articleIndex, std::nullopt);
+    showArticle(settings, index, articleIndex, std::nullopt);
     return true;
 }
 
 void News::renderNews(const NewsSettings& settings, std::optional<int> articleIndex,
                       std::optional<std::int64_t> displayTime) {
+    showArticle(settings, readIndex(settings), articleIndex, displayTime);
+}
+
+void News::showArticle(const NewsSettings& settings, const std::optional<XmlElement>& index,
+                       std::optional<int> articleIndex, std::optional<std::int64_t> displayTime) {
     // A pop-up already up gives way to the new one, and a pending clear of the
     // flag must not end the new one early.
     removePieces();
     platform_.loop.cancel(clearTimer_);
     NEWS_DISPLAYED = true;
 
-    const auto index = readIndex(settings);
     const int count = index ? articleCount(*index) : 0;
     if (count == 0) {
         NEWS_DISPLAYED = false;
         return;
     }
     if (!articleIndex || *articleIndex < 1 || *articleIndex > count)
-        articleIndex = getNextIndexValidNewsIndex(settings, platform_.device.randomInt(1, count));
+        articleIndex = nextArticleNotPromoting(*index, platform_.device.randomInt(1, count),
+                                               settings.GAME_SHORTCODE);
     if (!articleIndex) {
         NEWS_DISPLAYED = false;
         return;
@@ -156,11 +170,23 @@ void News::renderNews(const NewsSettings& settings, std::optional<int> articleIn
                      &article_.androidAppPackageName})
         dropMalformed(*id, platform_.log);
 
+    // The picture is judged by the size its header declares before anything
+    // decodes it, and its width scales every style number of the article.
+    const std::filesystem::path picture = packageDir(settings) / *article_.img;
+    std::string why;
+    const auto header = checkPicture(picture, pictureLimits(platform_.settings), &why);
+    if (!header) {
+        platform_.log.line("NEWS: INVALID news article: picture " + *article_.img + " refused, " +
+                           why + "! not displaying anything then!");
+        NEWS_DISPLAYED = false;
+        return;
+    }
+
     shownWith_ = &settings;
-    buildPieces(settings, packageDir(settings) / *article_.img);
+    buildPieces(settings, picture, header->size);
     if (settings.UPDATE_NEWS_FLAGS)
-        settings.UPDATE_NEWS_FLAGS(getNextIndexValidNewsIndex(settings, *articleIndex),
-                                   displayTime);
+        settings.UPDATE_NEWS_FLAGS(
+            nextArticleNotPromoting(*index, *articleIndex, settings.GAME_SHORTCODE), displayTime);
 }
 
 void News::removePieces() {

@@ -9,11 +9,14 @@
 #include <string>
 
 #include "engine/application.h"
+#include "engine/image_size.h"
 #include "engine/platform.h"
 #include "services/news/news_article.h"
 #include "services/news/news_settings.h"
 
 namespace dv::news {
+
+struct TextBox;
 
 class News {
 public:
@@ -61,10 +64,15 @@ public:
 private:
     void setupCompatibleResources(const NewsSettings& settings);
     std::optional<XmlElement> readIndex(const NewsSettings& settings);
-    void buildPieces(const NewsSettings& settings, const std::filesystem::path& picture);
+    static bool hasNews(const std::optional<XmlElement>& index, const NewsSettings& settings);
+    // renderNews with the index already read.
+    void showArticle(const NewsSettings& settings, const std::optional<XmlElement>& index,
+                     std::optional<int> articleIndex, std::optional<std::int64_t> displayTime);
+    void buildPieces(const NewsSettings& settings, const std::filesystem::path& picture,
+                     const PixelSize& pixels);
     void slideIn(ObjectId id, float shift);
     ObjectId addText(const std::string& text, const std::string& language, const TextStyle& style,
-                     float left, float top, float width, float height, float fontSize);
+                     const TextBox& box);
     void removePieces();
     void openStorePage(const NewsSettings& settings);
     void showNotAvailable(const NewsSettings& settings);

@@ -1,18 +1,20 @@
 #include "services/news/news_article.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace dv::news {
 namespace {
 
-// A decimal attribute, or `fallback` when it is missing or not a number.
+// A decimal attribute, or `fallback` when it is missing or not a finite number
+// ("nan" and "inf" read as numbers but place nothing anywhere).
 float number(const XmlElement& e, const char* name, float fallback) {
     const auto it = e.attributes.find(name);
     if (it == e.attributes.end()) return fallback;
     float v = 0;
     const std::string& text = it->second;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    return ec == std::errc{} ? v : fallback;
+    return ec == std::errc{} && std::isfinite(v) ? v : fallback;
 }
 
 int component(const XmlElement& e, const char* name, int fallback) {

@@ -1,9 +1,7 @@
 // The pop-up's pieces: backdrop, frame, picture, headline, text and close button,
 // all sliding in together from the left over the same 200 ms.
-#include <algorithm>
-
-#include "engine/image_size.h"
 #include "services/news/news.h"
+#include "services/news/news_layout.h"
 
 namespace dv::news {
 namespace {
@@ -30,10 +28,9 @@ void News::slideIn(ObjectId id, float shift) {
 }
 
 ObjectId News::addText(const std::string& text, const std::string& language,
-                       const TextStyle& style, float left, float top, float width, float height,
-                       float fontSize) {
+                       const TextStyle& style, const TextBox& box) {
     Stage& stage = platform_.stage;
-    const ObjectId id = stage.newTextBox(text, left, top, width, height, fontSize);
+    const ObjectId id = stage.newTextBox(text, box.left, box.top, box.width, box.height, box.fontSize);
     if (DisplayObject* o = stage.get(id)) {
         o->color = colourOf(style);
         if (!language.empty()) o->language = language;
@@ -41,16 +38,12 @@ ObjectId News::addText(const std::string& text, const std::string& language,
     return id;
 }
 
-void News::buildPieces(const NewsSettings& settings, const std::filesystem::path& picture) {
+void News::buildPieces(const NewsSettings& settings, const std::filesystem::path& picture,
+                       const PixelSize& pixels) {
     Stage& stage = platform_.stage;
-    const float cx = settings.WIDTH / 2, cy = settings.HEIGHT / 2;
-    const float s = std::min(settings.VISIBLE_WIDTH / settings.WIDTH,
-                             settings.VISIBLE_HEIGHT / settings.HEIGHT);
-    const float w = settings.TARGET_AD_WIDTH * s, h = settings.TARGET_AD_HEIGHT * s;
-    // Style numbers are in pixels of the picture as stored.
-    const auto pixels = imagePixelSize(picture);
-    const float f = pixels ? settings.TARGET_AD_WIDTH / static_cast<float>(pixels->width) : 1;
-    const float k = f * s;
+    const PopupLayout l = layoutPopup(settings, article_, pixels);
+    const float cx = l.centreX, cy = l.centreY, s = l.scale;
+    const float w = l.pictureWidth, h = l.pictureHeight;
     const float shift = settings.WIDTH;  // every piece starts one screen to the left
 
     pieces_.backdrop = stage.newRect(cx, cy, settings.WIDTH, settings.HEIGHT, Color{0, 0, 0});
@@ -71,23 +64,13 @@ void News::buildPieces(const NewsSettings& settings, const std::filesystem::path
     slideIn(pieces_.picture, shift);
 
     if (!article_.title.empty()) {
-        const TextStyle& st = article_.titleStyle;
-        const float size = st.fontsize * k;
-        const float top = cy + st.y * k - size / 2;
-        const float height = std::max(size * 1.4f, cy + h / 2 - top);
-        // The box keeps the same margin x from both edges of the picture, so a
-        // headline set right to left sits as far in as one set left to right.
-        const float inset = std::clamp(st.x * k, 0.0f, w / 2);
-        pieces_.headline = addText(article_.title, article_.titleLanguage, st,
-                                   cx - w / 2 + st.x * k, top, w - 2 * inset, height, size);
+        pieces_.headline = addText(article_.title, article_.titleLanguage, article_.titleStyle,
+                                   l.headline);
         slideIn(pieces_.headline, shift);
     }
     if (!article_.description.empty()) {
-        const TextStyle& st = article_.descripStyle;
-        const float width = st.width * k;
-        pieces_.text = addText(article_.description, article_.descriptionLanguage, st,
-                               cx + st.x * k - width / 2, cy + st.y * k, width, st.height * k,
-                               st.fontsize * k);
+        pieces_.text = addText(article_.description, article_.descriptionLanguage,
+                               article_.descripStyle, l.text);
         slideIn(pieces_.text, shift);
     }
 

@@ -8,6 +8,7 @@
 
 #include "engine/settings.h"
 #include "game/game.h"
+#include "game/service_modules.h"
 #include "services/backbone/keys.h"
 #include "services/backbone/server_string.h"
 #include "support/backbone_recipes.h"
@@ -45,8 +46,8 @@ TEST(AdsFromTheServer, ServedConfigurationReconfiguresTheEngine) {
     GameHarness h(o);
     h.launchIntoGame();
     Shell& s = h.shell();
-    ASSERT_TRUE(s.context.ads);
-    const AdEngineState& ads = s.context.ads->state();
+    ASSERT_TRUE(s.context.modules->ads);
+    const AdEngineState& ads = s.context.modules->ads->state();
     ASSERT_EQ(ads.currentDelayInEffect, 50);
 
     onServerConfigReceived(s, "7",

@@ -9,6 +9,8 @@
 #include <regex>
 
 #include "engine/settings.h"
+#include "game/ads_wiring.h"
+#include "game/service_modules.h"
 #include "support/game_harness.h"
 
 namespace dv::test {
@@ -94,11 +96,28 @@ TEST(GameAds, PacedRequestsFromTheInventory) {
     EXPECT_TRUE(h.logged("ADS: 40 second(s) before I can display next ads."));
 }
 
+// The gallery's pictures of the inventory come long after an ad would be due; held
+// back, the engine never starts and the grid stays uncovered.
+TEST(GameAds, PictureRunsNeverShowAnAd) {
+    for (const bool heldBack : {false, true}) {
+        HarnessOptions o;
+        o.settings = adSettings();
+        if (heldBack) o.wiring = holdBackAdEngine;
+        GameHarness h(o);
+        h.launchIntoGame();
+        h.wait(120000 - h.loop().nowMs());
+        h.tap(kHeldItemX, kHeldItemY);
+        h.wait(600);
+        EXPECT_EQ(h.print().find("screen=ad:") != std::string::npos, !heldBack) << h.print();
+        EXPECT_EQ(h.logged("ADS: The engines were not started yet.. "), heldBack);
+    }
+}
+
 TEST(GameAds, HouseNewsAfterSixAdsUnlessTheFrequencyIsZero) {
     for (const int frequency : {6, 0}) {
         AdsGame g;
         g.h->launchIntoGame();
-        if (frequency == 0) g.h->shell().context.ads->reconfigAdsNewsFrequency(0);
+        if (frequency == 0) g.h->shell().context.modules->ads->reconfigAdsNewsFrequency(0);
         for (int ad = 0; ad < 6; ++ad) {
             g.h->wait(50000);
             g.request();
@@ -124,7 +143,7 @@ TEST(GameAds, WaterfallPathsInTheGame) {
         EXPECT_EQ(g.newsShown, 1);
         EXPECT_FALSE(g.covered());
         g.h->wait(3900);
-        EXPECT_EQ(g.h->shell().context.ads->state().networkInUse.value_or(""), "revmob");
+        EXPECT_EQ(g.h->shell().context.modules->ads->state().networkInUse.value_or(""), "revmob");
         g.h->wait(50000);
         g.request();
         EXPECT_NE(g.h->print().find("screen=ad:revmob"), std::string::npos) << g.h->print();
@@ -208,7 +227,7 @@ TEST(GameAds, MarketsChooseTheNetworks) {
         g.h->launch();
         const std::string what = c.market + " " + c.model;
         if (c.list.empty()) {
-            EXPECT_EQ(g.h->shell().context.ads, nullptr) << what;
+            EXPECT_EQ(g.h->shell().context.modules->ads, nullptr) << what;
             continue;
         }
         EXPECT_TRUE(g.h->logged("ADS: Setting Networks (initial) " + c.list)) << what;

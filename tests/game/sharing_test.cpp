@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine/store_pages.h"
 #include "game/sharing.h"
+#include "services/carousel/games_list.h"
+#include "support/default_settings.h"
 #include "support/game_harness.h"
+#include "support/temp_dir.h"
 
 namespace dv {
 namespace {
@@ -63,6 +67,45 @@ TEST(Sharing, EachChannelHandsOffOnceAndSendsItsOneEvent) {
             EXPECT_EQ(request, c.request);
         }
         EXPECT_EQ(g.events, std::vector<std::string>{c.event});
+    }
+}
+
+// The built-in carousel list's entry for a game.
+carousel::CarouselGame builtInEntry(const std::string& shortcode) {
+    const test::TempDir dir;
+    const Files content(DUSTVALE_SOURCE_DIR "/content", dir.path(), dir.path());
+    const auto games = carousel::loadGamesList(content, DeviceInfo{}, carousel::CarouselSettings{},
+                                               Logger([](std::string_view) {}), true);
+    if (games)
+        for (const carousel::CarouselGame& g : *games)
+            if (g.shortcode == shortcode) return g;
+    ADD_FAILURE() << "no entry " << shortcode << " in the built-in carousel list";
+    return {};
+}
+
+// With the settings as shipped, rating and the next part open a page on every market
+// that has a store, and the pages are those the carousel lists for the lite editions.
+TEST(Sharing, ShippedSettingsOpenAStorePageOnEveryMarket) {
+    std::string why;
+    const auto shipped = Settings::parse(test::defaultSettingsText(), &why);
+    ASSERT_TRUE(shipped) << why;
+    const StoreIdentity game = builtInEntry("qx.dv1").lite;
+    const StoreIdentity nextPart = builtInEntry("qx.dv2").lite;
+    for (const std::string market : {"apple", "google", "amazon", "nook", "samsung", "windows"}) {
+        HarnessOptions o;
+        o.market = market;
+        o.settings = shipped->all();
+        GameHarness h(o);
+        h.launchIntoGame();
+        h.system().requests.clear();
+        rateApp(h.shell());
+        showNextPartStorePage(h.shell());
+        const auto rate = storeRatePage(market, game);
+        const auto product = storeProductPage(market, nextPart);
+        ASSERT_TRUE(rate && product) << market;
+        EXPECT_EQ(h.system().requests,
+                  (std::vector<std::string>{"rate " + *rate, "product " + *product}))
+            << market;
     }
 }
 

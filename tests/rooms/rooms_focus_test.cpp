@@ -2,6 +2,7 @@
 // conditions, the keys of the shared controls and of the alerts, the ring's
 // visibility.
 #include <functional>
+#include <ostream>
 
 #include "engine/backend/keyboard_focus.h"
 #include "game/inventory.h"
@@ -121,6 +122,7 @@ struct EscapeCase {
     std::function<void(EscapeKey&)> setUp;
     std::function<void(EscapeKey&)> check;
 };
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
 
 class EscapeKey : public Focus, public testing::WithParamInterface<EscapeCase> {
 public:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "game/state.h"
+#include "model/state.h"
 #include "rooms/catalogue.h"
 #include "rooms/hotspot_dump.h"
 

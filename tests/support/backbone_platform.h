@@ -16,7 +16,8 @@
 
 namespace dv::test {
 
-// Keeps every request; answers a post with `postAnswer` on a later turn.
+// Keeps every request; answers a post with `postAnswer` on a later turn, cut off at
+// the caller's cap as a real transfer would be.
 class RecordingHttp final : public HttpClient {
 public:
     explicit RecordingHttp(EventLoop& loop) : loop_(loop) {}
@@ -24,20 +25,33 @@ public:
         std::string url;
         std::vector<std::string> headers;
         std::string body;
+        std::uint64_t maxBodyBytes = 0;
     };
+    using HttpClient::download;
+    using HttpClient::post;
     void post(const std::string& url, const std::vector<std::string>& headers,
-              const std::string& body, Done done) override {
-        posts.push_back({url, headers, body});
-        loop_.post([done, answer = postAnswer] { done(answer); });
+              const std::string& body, std::uint64_t maxBodyBytes, Done done) override {
+        posts.push_back({url, headers, body, maxBodyBytes});
+        HttpResponse answer = postAnswer;
+        if (answer.body.size() > maxBodyBytes) {
+            answer.ok = false;
+            answer.tooLarge = true;
+            answer.body.clear();
+            answer.error = "the answer is larger than " + std::to_string(maxBodyBytes) + " bytes";
+        }
+        loop_.post([done, answer] { done(answer); });
     }
-    void download(const std::string& url, const std::filesystem::path&, Done done) override {
+    void download(const std::string& url, const std::filesystem::path&, std::uint64_t maxBodyBytes,
+                  Done done) override {
         downloads.push_back(url);
+        downloadCaps.push_back(maxBodyBytes);
         loop_.post([done] { done(HttpResponse{false, 404, "", "HTTP status 404"}); });
     }
     std::size_t pending() const override { return 0; }
 
     HttpResponse postAnswer{true, 200, "", ""};
     std::vector<Sent> posts;
+    std::vector<std::uint64_t> downloadCaps;
     std::vector<std::string> downloads;
 
 private:

@@ -15,11 +15,14 @@ namespace {
 // Requests are kept and never answered: the game must not depend on the network.
 class SilentHttpClient final : public HttpClient {
 public:
+    using HttpClient::download;
+    using HttpClient::post;
     void post(const std::string& url, const std::vector<std::string>&, const std::string&,
-              Done) override {
+              std::uint64_t, Done) override {
         urls.push_back(url);
     }
-    void download(const std::string& url, const std::filesystem::path&, Done) override {
+    void download(const std::string& url, const std::filesystem::path&, std::uint64_t,
+                  Done) override {
         urls.push_back(url);
     }
     std::size_t pending() const override { return 0; }

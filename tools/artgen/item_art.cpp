@@ -4,7 +4,7 @@
 #include <string>
 
 #include "canvas.h"
-#include "game/state.h"
+#include "model/state.h"
 #include "job.h"
 #include "paint.h"
 #include "props.h"

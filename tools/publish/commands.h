@@ -18,6 +18,7 @@ int runSignConfig(const std::vector<std::string>& args);
 int runDataKey(const std::vector<std::string>& args);
 int runPack(const std::vector<std::string>& args);
 int runServe(const std::vector<std::string>& args);
+int runPackHostile(const std::vector<std::string>& args);
 
 enum class Recipe { Config, Data };
 

@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <stdexcept>
@@ -21,22 +22,10 @@ LoopbackServer::Request toRequest(const httplib::Request& r) {
     return req;
 }
 
-// Sends `body` in full, or cuts it as the fault says: the declared length stays the
-// whole body's, so the client sees a connection closed with data outstanding.
-void respond(httplib::Response& res, int status, std::string body, Fault fault) {
-    res.status = status;
-    if (fault == Fault::None) {
-        res.set_content(std::move(body), "application/octet-stream");
-        return;
-    }
-    const std::size_t sent = fault == Fault::Drop ? 0 : body.size() / 2;
-    auto shared = std::make_shared<std::string>(std::move(body));
-    res.set_content_provider(
-        shared->size(), "application/octet-stream",
-        [shared, sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-            if (offset < sent) sink.write(shared->data() + offset, sent - offset);
-            return false;  // abort: httplib closes the connection
-        });
+// Junk for the bodies made as they go out: printable, so a log that shows some of
+// it stays readable.
+void fillJunk(char* out, std::size_t size, std::uint64_t offset) {
+    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>('a' + (offset + i) % 26);
 }
 
 }  // namespace
@@ -44,11 +33,7 @@ void respond(httplib::Response& res, int status, std::string body, Fault fault) 
 LoopbackServer::LoopbackServer(Handler handler, int port)
     : handler_(std::move(handler)), server_(std::make_unique<httplib::Server>()) {
     const auto route = [this](const httplib::Request& r, httplib::Response& res) {
-        int status = 200;
-        std::string body;
-        Fault fault = Fault::None;
-        answer(toRequest(r), status, body, fault);
-        respond(res, status, std::move(body), fault);
+        respond(answer(toRequest(r)), &res);
     };
     server_->Get(".*", route);
     server_->Post(".*", route);
@@ -73,23 +58,73 @@ LoopbackServer::~LoopbackServer() {
     listener_.join();
 }
 
-void LoopbackServer::answer(const Request& request, int& status, std::string& body,
-                            Fault& fault) {
+LoopbackServer::Reply LoopbackServer::answer(const Request& request) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         requests_.push_back(request);
     }
     Reply reply = handler_(request);
     pause(reply.delayMs);
-    status = reply.status;
-    body = std::move(reply.body);
-    fault = reply.fault;
+    return reply;
 }
 
-void LoopbackServer::pause(int ms) {
-    if (ms <= 0) return;
+// Sends the body in full, or as the fault says. A cut body keeps the whole body's
+// declared length, so the client sees a connection closed with data outstanding.
+void LoopbackServer::respond(Reply reply, void* response) {
+    httplib::Response& res = *static_cast<httplib::Response*>(response);
+    res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    const char* type = "application/octet-stream";
+    auto body = std::make_shared<std::string>(std::move(reply.body));
+    switch (reply.fault) {
+        case Fault::None: res.set_content(std::move(*body), type); return;
+        case Fault::Drop:
+        case Fault::Truncated: {
+            const std::size_t sent = reply.fault == Fault::Drop ? 0 : body->size() / 2;
+            res.set_content_provider(
+                body->size(), type, [body, sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset < sent) sink.write(body->data() + offset, sent - offset);
+                    return false;  // abort: httplib closes the connection
+                });
+            return;
+        }
+        case Fault::Endless:
+            res.set_chunked_content_provider(type, [this](std::size_t offset, httplib::DataSink& sink) {
+                char chunk[16 * 1024];
+                fillJunk(chunk, sizeof chunk, offset);
+                return !stopping() && sink.write(chunk, sizeof chunk);
+            });
+            return;
+        case Fault::Huge:
+            res.set_content_provider(
+                reply.hugeBytes, type, [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    char chunk[16 * 1024];
+                    const std::size_t n = std::min(length, sizeof chunk);
+                    fillJunk(chunk, n, offset);
+                    return !stopping() && sink.write(chunk, n);
+                });
+            return;
+        case Fault::Slow:
+            res.set_content_provider(
+                body->size(), type,
+                [this, body, piece = std::max<std::size_t>(reply.slowBytes, 1),
+                 pauseMs = reply.slowPauseMs](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    if (offset > 0 && !pause(pauseMs)) return false;
+                    return sink.write(body->data() + offset, std::min(length, piece));
+                });
+            return;
+    }
+}
+
+bool LoopbackServer::pause(int ms) {
     std::unique_lock<std::mutex> lock(mutex_);
-    stopped_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    if (ms > 0) stopped_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+    return !stopping_;
+}
+
+bool LoopbackServer::stopping() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return stopping_;
 }
 
 std::string LoopbackServer::url(const std::string& path) const {

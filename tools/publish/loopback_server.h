@@ -5,6 +5,7 @@
 // connection, a cut body) so clients can be tried against a misbehaving server.
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,9 @@ enum class Fault {
     None,
     Drop,       // headers go out, then the connection closes before any body byte
     Truncated,  // half of the body goes out, then the connection closes
+    Endless,    // a chunked body of junk that never ends until the client hangs up
+    Huge,       // a body of `hugeBytes` junk bytes, declared in full, made as it goes out
+    Slow,       // the body in pieces of `slowBytes`, `slowPauseMs` apart
 };
 
 class LoopbackServer {
@@ -36,6 +40,10 @@ public:
         std::string body;
         int delayMs = 0;  // wait before answering, to provoke time-outs
         Fault fault = Fault::None;
+        std::map<std::string, std::string> headers{};  // extra ones: a redirect's Location
+        std::uint64_t hugeBytes = 1ull << 30;
+        std::size_t slowBytes = 16;
+        int slowPauseMs = 50;
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -54,9 +62,11 @@ public:
     void stop();
 
 private:
-    void answer(const Request& request, int& status, std::string& body, Fault& fault);
-    // Sleeps up to ms, returning early once the server stops.
-    void pause(int ms);
+    Reply answer(const Request& request);
+    void respond(Reply reply, void* response);  // an httplib::Response
+    // Sleeps up to ms, returning early once the server stops; false once it stops.
+    bool pause(int ms);
+    bool stopping() const;
 
     Handler handler_;
     std::unique_ptr<httplib::Server> server_;

@@ -18,6 +18,9 @@ constexpr Command kCommands[] = {
     {"data-key", dv::publish::runDataKey, "[--settings F] FILE   print the data key of a file"},
     {"pack", dv::publish::runPack,
      "[--settings F] DIR OUT.zip   build a package from DIR, print its id and data key"},
+    {"pack-hostile", dv::publish::runPackHostile,
+     "[--settings F] KIND ID OUT.zip   a package to try the game against: picture-bomb, "
+     "long-list[:N], many-files[:N]"},
     {"serve", dv::publish::runServe,
      "--root DIR [--port N] [--answer FILE] [--settings F] [--fault MODE] "
      "[--fault-on reports|packages|all]   serve reports and packages on 127.0.0.1"},

@@ -46,12 +46,13 @@ std::vector<ZipEntry> packageEntries(const fs::path& dir, const std::string& id,
 
 // Unpacks the archive once as the game will, with the game's limits, into a
 // throw-away folder; the extractor's reason when it refuses, else "".
-std::string unpackRefusal(const fs::path& archive, std::uint64_t maxUnpackedBytes) {
+std::string unpackRefusal(const fs::path& archive, const backbone::BackboneSettings& settings) {
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "dustvale-pack-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return "no temporary folder to try it in";
     ZipLimits limits;
-    limits.maxTotalBytes = maxUnpackedBytes;
+    limits.maxTotalBytes = settings.maxUnpackedBytes();
+    limits.maxEntries = settings.maxPackageFiles + 1;  // the package's folder too
     const ZipResult result = extractZipNow(archive, fs::path(pattern) / "unpacked", limits);
     fs::remove_all(pattern, ec);
     return result.ok ? "" : result.error;
@@ -77,10 +78,15 @@ int runPack(const std::vector<std::string>& args) {
                                : dir.lexically_normal().filename().string();
     if (!backbone::isPackageId(id))
         return failWith("the folder name \"" + id + "\" is not a package id (letters and digits)");
-    if (const auto problem = backbone::packageProblem(dir)) return failWith(*problem);
+    if (const auto problem = backbone::packageProblem(
+            dir, {settings->maxPackageEntries, settings->maxIndexBytes}))
+        return failWith(*problem);
     std::string why;
     const auto entries = packageEntries(dir, id, &why);
     if (!why.empty()) return failWith(why);
+    // The archive usually goes into the folder the server serves; make it on the way.
+    if (!out.parent_path().empty() && !Files::ensureDir(out.parent_path()))
+        return failWith("cannot create the folder " + out.parent_path().string());
     if (!writeZip(out, entries, &why)) return failWith("cannot write " + out.string() + ": " + why);
 
     const auto bytes = Files::read(out);
@@ -90,7 +96,7 @@ int runPack(const std::vector<std::string>& args) {
         return failWith("the archive is larger than server.max_package_bytes (" +
                         std::to_string(settings->maxPackageBytes) + " bytes)");
     }
-    if (const std::string refusal = unpackRefusal(out, settings->maxUnpackedBytes()); !refusal.empty()) {
+    if (const std::string refusal = unpackRefusal(out, *settings); !refusal.empty()) {
         Files::remove(out);
         return failWith("the game would not unpack the archive: " + refusal);
     }

@@ -82,6 +82,21 @@ LoopbackServer::Reply withFault(LoopbackServer::Reply reply, const FaultMode& fa
             reply.fault = Fault::Truncated;
             break;
         case Kind::Junk: reply = {200, junk(fault.junkBytes)}; break;
+        case Kind::Huge:
+            reply = {200, ""};
+            reply.fault = Fault::Huge;
+            reply.hugeBytes = fault.hugeBytes;
+            break;
+        case Kind::Endless: reply = {200, ""}; reply.fault = Fault::Endless; break;
+        case Kind::Slow:
+            if (reply.body.empty()) reply.body = junk(4096);
+            reply.fault = Fault::Slow;
+            reply.slowPauseMs = fault.slowPauseMs;
+            break;
+        case Kind::Redirect:
+            reply = {302, ""};
+            reply.headers["Location"] = fault.redirectTo;
+            break;
     }
     return reply;
 }
@@ -102,23 +117,37 @@ std::optional<FaultMode::Kind> parseFaultKind(std::string_view text, FaultMode& 
     const std::optional<std::string_view> arg =
         colon == std::string_view::npos ? std::nullopt
                                         : std::optional<std::string_view>(text.substr(colon + 1));
+    if (name == "redirect") {
+        if (arg) {
+            if (!arg->starts_with("http://") && !arg->starts_with("https://")) return std::nullopt;
+            mode.redirectTo = std::string(*arg);
+        }
+        return mode.kind = Kind::Redirect;
+    }
     const auto count = arg ? parseCount(*arg) : std::nullopt;
     if (arg && !count) return std::nullopt;
-    if (name == "delay") {
-        if (count) {
-            if (*count > 600000) return std::nullopt;
-            mode.delayMs = static_cast<int>(*count);
-        }
-        return mode.kind = Kind::Delay;
-    }
-    if (name == "junk") {
-        if (count) {
-            if (*count > (256u << 20)) return std::nullopt;
-            mode.junkBytes = *count;
-        }
-        return mode.kind = Kind::Junk;
+    // Modes that take an optional number, with its largest value.
+    struct Counted {
+        std::string_view name;
+        Kind kind;
+        std::size_t max;
+        void (*set)(FaultMode&, std::size_t);
+    };
+    static constexpr Counted kCounted[] = {
+        {"delay", Kind::Delay, 600000, [](FaultMode& m, std::size_t n) { m.delayMs = static_cast<int>(n); }},
+        {"junk", Kind::Junk, 256u << 20, [](FaultMode& m, std::size_t n) { m.junkBytes = n; }},
+        {"huge", Kind::Huge, std::size_t{1} << 40, [](FaultMode& m, std::size_t n) { m.hugeBytes = n; }},
+        {"slow", Kind::Slow, 60000, [](FaultMode& m, std::size_t n) { m.slowPauseMs = static_cast<int>(n); }},
+    };
+    const std::size_t value = count.value_or(0);
+    for (const Counted& c : kCounted) {
+        if (name != c.name) continue;
+        if (value > c.max) return std::nullopt;
+        if (value > 0) c.set(mode, value);
+        return mode.kind = c.kind;
     }
     if (arg) return std::nullopt;
+    if (name == "endless") return mode.kind = Kind::Endless;
     if (name == "drop") return mode.kind = Kind::Drop;
     if (name == "500") return mode.kind = Kind::Status500;
     if (name == "truncate") return mode.kind = Kind::Truncated;

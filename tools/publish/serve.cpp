@@ -1,5 +1,8 @@
 // dustvale-publish serve --root DIR [--port N] [--answer FILE] [--settings F]
 //                        [--fault MODE] [--fault-on reports|packages|all]
+// MODE is what a broken or hostile server does: delay[:MS], drop, 500, truncate,
+// junk[:BYTES], huge[:BYTES] (declared in full, made as it goes out), endless (a body
+// that never ends), slow[:MS] (16 bytes per pause), redirect[:URL].
 // Serves call-home reports and packages on 127.0.0.1 until interrupted.
 #include "commands.h"
 
@@ -28,7 +31,8 @@ struct ServeArgs {
 int usage(const std::string& problem) {
     std::cerr << "serve: " << problem << "\n"
               << "usage: dustvale-publish serve --root DIR [--port N] [--answer FILE] "
-                 "[--settings F] [--fault delay[:MS]|drop|500|truncate|junk[:BYTES]] "
+                 "[--settings F] [--fault delay[:MS]|drop|500|truncate|junk[:BYTES]|"
+                 "huge[:BYTES]|endless|slow[:MS]|redirect[:URL]] "
                  "[--fault-on reports|packages|all]\n";
     return 2;
 }

@@ -23,6 +23,16 @@ std::string unsignable(const std::string& text) {
     return "";
 }
 
+// The game's own line when it would drop the configuration for its version, or "".
+// Only a version above 0 can ever be newer than the one a game holds.
+std::string droppedVersionLine(const std::string& text) {
+    const backbone::ServerRecord record = backbone::splitServerString(text);
+    const auto version = backbone::readConfigVersion(record.at("NEW_SERVER_CONFIG"));
+    if (!version) return std::string(backbone::kUnreadableConfigVersionLine);
+    if (*version <= 0) return backbone::staleConfigVersionLine(*version);
+    return "";
+}
+
 }  // namespace
 
 int runSignConfig(const std::vector<std::string>& args) {
@@ -38,6 +48,10 @@ int runSignConfig(const std::vector<std::string>& args) {
     const auto settings = loadPublisherSettings(settingsFile, Recipe::Config);
     if (!settings) return 1;
     if (const std::string why = unsignable(text); !why.empty()) return failWith(why);
+    if (const std::string line = droppedVersionLine(text); !line.empty()) {
+        std::cerr << line << '\n';
+        return failWith("the game would drop this configuration for its version (see above)");
+    }
 
     const Logger errors;  // the game's own check lines, on standard error
     const backbone::ServerRecord record = backbone::splitServerString(text);
@@ -46,7 +60,8 @@ int runSignConfig(const std::vector<std::string>& args) {
     const std::string signedText = text + (text.back() == ':' ? "" : ":") +
                                    "NEW_SERVER_CONFIG_KEY=" + key;
     // Refuse what the game would refuse, with the game's reason.
-    if (!backbone::validateServerRecord(backbone::splitServerString(signedText),
+    if (!backbone::isKeepableServerText(signedText, settings->maxConfigBytes, errors) ||
+        !backbone::validateServerRecord(backbone::splitServerString(signedText),
                                         settings->configKey, errors))
         return failWith("the game would not accept this configuration (see above)");
     std::cout << signedText << std::endl;

@@ -149,7 +149,10 @@ int runHeadless(Application& app, const BackendOptions& given) {
     sdl::SoftwareScreenshot shots(options.resourceDir, &session->log());
     // Texts are laid out with the sizes the renderer will draw them at, so taps hit
     // exactly what the screenshots show.
-    if (shots.ok()) session->stage().setTextMeasurer(shots.renderer().measurer());
+    if (shots.ok()) {
+        session->stage().setTextMeasurer(shots.renderer().measurer());
+        shots.renderer().setPictureLimits(pictureLimits(session->platform().settings));
+    }
 
     app.start(session->platform());
     HeadlessHost host(*session, clock, app, shots);

@@ -68,6 +68,7 @@ std::unique_ptr<PictureRun> PictureRun::start(Application& app, BackendOptions o
         return nullptr;
     }
     impl->session->stage().setTextMeasurer(impl->shots->renderer().measurer());
+    impl->shots->renderer().setPictureLimits(pictureLimits(impl->session->platform().settings));
     app.start(impl->session->platform());
     impl->settle();
     return std::unique_ptr<PictureRun>(new PictureRun(std::move(impl)));

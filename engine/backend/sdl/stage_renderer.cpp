@@ -5,12 +5,15 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <utility>
 
 #include "engine/backend/frame_tracker.h"
-#include "engine/image_size.h"
 #include "engine/backend/sdl/language_faces.h"
 #include "engine/backend/sdl/shapes.h"
 
@@ -102,10 +105,72 @@ bool everyPixelOpaque(SDL_Surface* argb) {
     return true;
 }
 
+// The picture's bytes when the file is no larger than a picture within the limits
+// can be; nullopt with *why otherwise.
+std::optional<std::string> pictureBytes(const std::filesystem::path& path,
+                                        const PictureLimits& limits, std::string* why) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        *why = "it cannot be read";
+        return std::nullopt;
+    }
+    // The decoders read from memory through an int-sized window.
+    const std::uintmax_t largest = std::min<std::uintmax_t>(limits.maxFileBytes(), INT_MAX);
+    if (size > largest) {
+        *why = "its file of " + std::to_string(size) + " bytes is larger than any picture allowed";
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        *why = "it cannot be read";
+        return std::nullopt;
+    }
+    return bytes;
+}
+
 }  // namespace
 
-SDL_Texture* StageRenderer::loadPicture(const std::filesystem::path& path) {
-    SDL_Surface* decoded = IMG_Load(path.string().c_str());
+SDL_Surface* StageRenderer::decodePicture(const std::filesystem::path& path, const std::string& name) {
+    // The size is judged from the header before any decoder sees the file, and the
+    // decoder used is the one of the format that header belongs to, from the very
+    // bytes that were judged: a picture from outside cannot make a decoder allocate
+    // beyond the limits, whatever its name or however it changes on disk meanwhile.
+    // A refused picture is asked for again at every frame: its header alone is read.
+    std::string why;
+    std::optional<std::string> bytes;
+    std::optional<PictureHeader> header = checkPicture(path, limits_, &why);
+    if (header) bytes = pictureBytes(path, limits_, &why);
+    if (bytes) header = checkPictureBytes(*bytes, limits_, &why);
+    if (!bytes) header.reset();
+    if (!header) {
+        logOnce(name, "RENDER: refusing picture " + name + ": " + why);
+        return nullptr;
+    }
+    // Room in the cache first, so that the memory's peak is the budget, not the budget
+    // and this picture on top.
+    cache_.makeRoom(static_cast<std::size_t>(header->size.width) *
+                    static_cast<std::size_t>(header->size.height) * 4);
+    SDL_RWops* const rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    if (!rw) return nullptr;
+    SDL_Surface* const decoded =
+        header->format == PictureFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
+    if (!decoded) {
+        logOnce(name, "RENDER: cannot decode " + name + ": " + IMG_GetError());
+        return nullptr;
+    }
+    if (decoded->w != header->size.width || decoded->h != header->size.height) {
+        SDL_FreeSurface(decoded);
+        logOnce(name, "RENDER: refusing picture " + name + ": it decodes to another size than it declares");
+        return nullptr;
+    }
+    return decoded;
+}
+
+SDL_Texture* StageRenderer::loadPicture(const std::filesystem::path& path, const std::string& name) {
+    SDL_Surface* decoded = decodePicture(path, name);
     if (!decoded) return nullptr;
     bool opaque = decoded->format->Amask == 0 && !SDL_HasColorKey(decoded);
     // In the renderer's own pixel format, so drawing never converts per pixel.
@@ -230,13 +295,7 @@ SDL_Texture* StageRenderer::picture(const DisplayObject& o, int& w, int& h) {
                 logOnce(o.file, "RENDER: missing picture " + o.file);
                 return nullptr;
             }
-            if (const auto size = imagePixelSize(path)) {
-                cache_.makeRoom(static_cast<std::size_t>(size->width) *
-                                static_cast<std::size_t>(size->height) * 4);
-            }
-            SDL_Texture* t = loadPicture(path);
-            if (!t) logOnce(o.file, "RENDER: cannot decode " + o.file + ": " + IMG_GetError());
-            return t;
+            return loadPicture(path, o.file);
         },
         w, h);
 }
@@ -250,8 +309,14 @@ void StageRenderer::drawImage(const DisplayObject& o) {
     if (software_ && o.rotation == 0) {
         // Scaling while blending is the software renderer's slowest path; a copy at the
         // drawn size, kept in its own smaller cache, makes the next frames plain blits.
-        const int dw = static_cast<int>(std::lround(o.width));
-        const int dh = static_cast<int>(std::lround(o.height));
+        // A copy is made only at a size a picture may have: a piece drawn larger is
+        // scaled while it is drawn.
+        const bool copyable = o.width <= static_cast<float>(limits_.maxWidth) &&
+                              o.height <= static_cast<float>(limits_.maxHeight) &&
+                              static_cast<double>(o.width) * o.height <=
+                                  static_cast<double>(limits_.maxPixels);
+        const int dw = copyable ? static_cast<int>(std::lround(o.width)) : 0;
+        const int dh = copyable ? static_cast<int>(std::lround(o.height)) : 0;
         if (dw > 0 && dh > 0 && (dw != w || dh != h)) {
             int sw = 0, sh = 0;
             SDL_Texture* const source = texture;

@@ -7,12 +7,14 @@
 
 #include "engine/alerts.h"
 #include "engine/logger.h"
+#include "engine/picture_limits.h"
 #include "engine/stage.h"
 #include "engine/backend/sdl/font_library.h"
 #include "engine/backend/sdl/text_setter.h"
 #include "engine/backend/sdl/texture_cache.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_FRect;
 struct SDL_FPoint;
@@ -59,6 +61,11 @@ public:
     void measureText(const DisplayObject& text, float& w, float& h);
     Stage::TextMeasurer measurer();
 
+    // Pictures larger than these (by their header) are never decoded; the renderer
+    // logs them once and draws nothing in their place. A scaled copy is never made
+    // larger than they allow either.
+    void setPictureLimits(const PictureLimits& limits) { limits_ = limits; }
+
     // Whether the picture of an image object is decoded and has no transparent pixel.
     bool opaquePicture(const DisplayObject& image) const;
 
@@ -103,7 +110,8 @@ private:
     SDL_Texture* picture(const DisplayObject& o, int& w, int& h);
     void drawText(const DisplayObject& o);
     void drawAlert(const Alert& alert);
-    SDL_Texture* loadPicture(const std::filesystem::path& path);
+    SDL_Surface* decodePicture(const std::filesystem::path& path, const std::string& name);
+    SDL_Texture* loadPicture(const std::filesystem::path& path, const std::string& name);
     SDL_Texture* scaledCopy(SDL_Texture* source, int w, int h);
     void copy(SDL_Texture* texture, const SDL_FRect& dst, float rotation, const SDL_FPoint* pivot);
     void logOnce(const std::string& key, const std::string& line);
@@ -116,6 +124,7 @@ private:
     TextureCache cache_;
     TextureCache scaled_;  // pictures at their drawn size, software renderer only
     bool software_ = false;
+    PictureLimits limits_;
     std::unordered_set<std::string> logged_;
     std::unordered_map<std::string, int> fitted_;  // shrunk sizes by text, style and box
     std::unordered_map<std::string, Rect> inks_;   // ink of the text textures, by cache key

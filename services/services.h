@@ -1,2 +1,0 @@
-#pragma once
-// Publisher services (call home, configuration, packages, ads, news, carousel) live here.

@@ -1,0 +1,103 @@
+// Pictures are judged by the size their header declares before the renderer's
+// decoders see them: a picture bomb is refused and logged, never decoded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/alerts.h"
+#include "engine/clock.h"
+#include "engine/event_loop.h"
+#include "engine/logger.h"
+#include "engine/stage.h"
+#include "engine/backend/sdl/screenshot.h"
+#include "support/picture_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace dv {
+namespace {
+
+using sdl::Pixel;
+
+struct PictureLimitsRender : ::testing::Test {
+    test::TempDir resources;
+    std::vector<std::string> logLines;
+    Logger log{[this](std::string_view l) { logLines.emplace_back(l); }};
+    VirtualClock clock;
+    EventLoop loop{clock};
+    Alerts alerts{loop};
+    Stage stage;
+    sdl::SoftwareScreenshot shot{resources.path(), &log};
+
+    void SetUp() override { ASSERT_TRUE(shot.ok()); }
+    void writeGreen(const std::string& name, int w, int h) {
+        ASSERT_TRUE(sdl::writePicture(resources / name, w, h,
+                                      [](int, int) { return Pixel{0, 255, 0, 255}; }));
+    }
+    Pixel centreAfterRender() {
+        shot.render(stage, alerts);
+        return shot.pixel(512, 320);
+    }
+    bool logged(const std::string& part) const {
+        for (const std::string& l : logLines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(PictureLimitsRender, PicturesDeclaringHugeOrNoSizesAreRefusedAndDrawNothing) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } const cases[] = {
+        {"bomb.png", test::pngDeclaring(60000, 60000), "declares 60000 x 60000 pixels"},
+        {"bomb.jpg", test::jpegDeclaring(30000, 30000), "declares 30000 x 30000 pixels"},
+        {"tall.png", test::pngDeclaring(1, 40000), "declares 1 x 40000 pixels"},
+        {"budget.png", test::pngDeclaring(4096, 2048), "more than 4194304 in all"},
+        {"flat.png", test::pngDeclaring(0, 100), "its size cannot be read"},
+        {"negative.png", test::pngDeclaring(0x80000000u, 100), "its size cannot be read"},
+        {"flat.jpg", test::jpegDeclaring(100, 0), "its size cannot be read"},
+        // A name says nothing: a bitmap called .png reaches no decoder at all.
+        {"bitmap.png", "BM" + std::string(60, '\0'), "its size cannot be read"},
+    };
+    for (const auto& c : cases) {
+        test::writeBytes(resources / c.name, c.bytes);
+        stage.clear();
+        stage.newRect(512, 320, 1024, 640, Color{255, 0, 0});
+        stage.newImage(c.name, 800, 450, 512, 320);
+        EXPECT_EQ(centreAfterRender(), (Pixel{255, 0, 0, 255})) << c.name;
+        EXPECT_TRUE(logged(std::string("RENDER: refusing picture ") + c.name + ": ")) << c.name;
+        EXPECT_TRUE(logged(c.why)) << c.name;
+    }
+    EXPECT_EQ(shot.renderer().cache().stats().entries, 0u);
+}
+
+TEST_F(PictureLimitsRender, APictureWithinTheLimitsIsDrawnAndTheLimitsAreSettings) {
+    writeGreen("wide.png", 300, 20);
+    stage.newImage("wide.png", 1024, 640, 512, 320);
+    EXPECT_EQ(centreAfterRender(), (Pixel{0, 255, 0, 255}));
+
+    PictureLimits narrow;
+    narrow.maxWidth = 200;
+    shot.renderer().setPictureLimits(narrow);
+    shot.renderer().cache().clear();
+    EXPECT_EQ(centreAfterRender(), (Pixel{0, 0, 0, 255}));
+    EXPECT_TRUE(logged("RENDER: refusing picture wide.png: it declares 300 x 20 pixels, more than 200 x 4096"));
+}
+
+TEST_F(PictureLimitsRender, APieceDrawnLargerThanAnyPictureGetsNoScaledCopy) {
+    writeGreen("small.png", 40, 20);
+    stage.newImage("small.png", 80, 40, 512, 320);
+    shot.render(stage, alerts);
+    EXPECT_EQ(shot.renderer().scaledCache().stats().entries, 1u);
+    shot.renderer().scaledCache().clear();
+
+    // Scaled while drawn instead: a copy at this size would take gigabytes.
+    stage.get(stage.newImage("small.png", 200000, 100000, 512, 320))->alpha = 0.5f;
+    EXPECT_NE(centreAfterRender(), (Pixel{0, 0, 0, 255}));
+    EXPECT_EQ(shot.renderer().scaledCache().stats().entries, 1u) << "only the first piece's copy";
+}
+
+}  // namespace
+}  // namespace dv

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The layering and forbidden-call checks: quiet on the tree as it is, and on a copy
+# with one planted violation each, a failure that names the file and the line.
+#   layering_checks.sh SOURCE_DIR
+set -euo pipefail
+src=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+folders=(engine model rooms services game app tools tests bench fuzz)
+
+fresh_copy() {
+  rm -rf "$work/tree"
+  mkdir -p "$work/tree"
+  for f in "${folders[@]}"; do cp -r "$src/$f" "$work/tree/$f"; done
+}
+
+# plant FILE TEXT: appends TEXT to FILE of the copy and prints its line number.
+plant() {
+  echo "$2" >>"$work/tree/$1"
+  wc -l <"$work/tree/$1" | tr -d ' '
+}
+
+failures=0
+# expect_failure CHECK FILE:LINE WORDS: the check exits 1 and names the place.
+expect_failure() {
+  local check=$1 where=$2 words=$3 out status=0
+  out=$("$src/scripts/$check" "$work/tree" 2>&1) || status=$?
+  if [ "$status" -ne 1 ] || ! grep -q "^$where: .*$words" <<<"$out"; then
+    echo "FAIL: $check should report $where ($words), exit $status:" >&2
+    echo "$out" >&2
+    failures=$((failures + 1))
+  else
+    echo "ok: $check reports $(grep "^$where: " <<<"$out" | head -1)"
+  fi
+}
+
+for check in check-layering check-forbidden-calls; do
+  if ! out=$("$src/scripts/$check" "$src" 2>&1); then
+    echo "FAIL: $check on the tree itself:" >&2
+    echo "$out" >&2
+    failures=$((failures + 1))
+  fi
+done
+
+fresh_copy
+line=$(plant rooms/hall.cpp '#include "game/shell.h"')
+expect_failure check-layering "rooms/hall.cpp:$line" "points up"
+
+fresh_copy
+line=$(plant services/ads/waterfall.cpp '#include "services/news/news.h"')
+expect_failure check-layering "services/ads/waterfall.cpp:$line" "goes across"
+
+fresh_copy
+line=$(plant model/state.cpp '#include <SDL.h>')
+expect_failure check-layering "model/state.cpp:$line" "platform library"
+
+fresh_copy
+mkdir -p "$work/tree/game/extra"
+printf '#include "app/gallery.h"\n' >"$work/tree/game/extra/stray.cpp"
+expect_failure check-layering "game/extra/stray.cpp:1" "points up"
+
+fresh_copy
+line=$(plant game/touch.cpp 'const char* home() { return std::getenv("HOME"); }')
+expect_failure check-forbidden-calls "game/touch.cpp:$line" "environment"
+
+fresh_copy
+line=$(plant services/backbone/packages.cpp 'bool gone(const fs::path& p) { return fs::remove(p); }')
+expect_failure check-forbidden-calls "services/backbone/packages.cpp:$line" "file access"
+
+fresh_copy
+line=$(plant rooms/puzzles.cpp 'int roll() { return std::rand() % 6; }')
+expect_failure check-forbidden-calls "rooms/puzzles.cpp:$line" "randomness"
+
+fresh_copy
+line=$(plant game/hints.cpp 'long stamp() { return std::chrono::system_clock::now().time_since_epoch().count(); }')
+expect_failure check-forbidden-calls "game/hints.cpp:$line" "clock"
+
+# A call that is only mentioned in a comment or a text is no call.
+fresh_copy
+plant game/touch.cpp '// std::getenv("HOME") would be wrong here' >/dev/null
+plant game/touch.cpp 'const char* kNote = "std::cout is not for the game";' >/dev/null
+if ! out=$("$src/scripts/check-forbidden-calls" "$work/tree" 2>&1); then
+  echo "FAIL: a comment or a text counted as a call:" >&2
+  echo "$out" >&2
+  failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ]
