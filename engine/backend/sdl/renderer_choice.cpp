@@ -135,12 +135,6 @@ ChosenRenderer createRenderer(SDL_Window* window, RendererChoice choice) {
     }
     if (choice == RendererChoice::Software) return software(window);
     const int index = choice == RendererChoice::OpenGL ? driverIndex("opengl") : -1;
-    // On a software rasterizer, SDL's fixed-function drawing compiles fewer programs
-    // than its shaders for the same picture, megabytes that stay for the whole run.
-    const bool openGlNamed = named != nullptr && std::string_view(named).rfind("opengl", 0) == 0;
-    if ((choice == RendererChoice::OpenGL || openGlNamed) && softwareRasterizer(probeGlRenderer())) {
-        SDL_SetHintWithPriority(SDL_HINT_RENDER_OPENGL_SHADERS, "0", SDL_HINT_DEFAULT);
-    }
     ChosenRenderer chosen = accelerated(window, index);
     if (chosen.renderer == nullptr) {
         chosen = software(window);

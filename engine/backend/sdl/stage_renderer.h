@@ -28,8 +28,9 @@ inline constexpr std::size_t kDefaultTextureBudget = std::size_t{256} << 20;
 // again when they show (see docs/rendering.md).
 inline constexpr std::size_t kWindowTextureBudget = std::size_t{24} << 20;
 // OpenGL on the processor (llvmpipe) holds its textures in the game's memory beside
-// tens of megabytes of its own: the fire's layers and what shows over them still fit.
-inline constexpr std::size_t kSoftwareOpenGlTextureBudget = std::size_t{20} << 20;
+// some 80 MB of its own: the fire's five layers (12.5 MiB) and what shows over them
+// still fit.
+inline constexpr std::size_t kSoftwareOpenGlTextureBudget = std::size_t{18} << 20;
 
 // Draws the display list and the alert layer onto an SDL renderer in the 1024x640
 // virtual screen. A window sets SDL_RenderSetLogicalSize itself; a software target
