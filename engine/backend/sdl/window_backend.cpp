@@ -184,7 +184,14 @@ public:
             SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
             SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
         }
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (log_ != nullptr) {
+            log_->line(std::string("WINDOW: full screen ") + (full ? "off" : "on") + ", drawing " +
+                       std::to_string(w) + " x " + std::to_string(h));
+        }
     }
+    void setLog(const Logger* log) { log_ = log; }
 
     SDL_Renderer* renderer() const { return renderer_; }
 
@@ -196,6 +203,7 @@ private:
     bool softwareOpenGl_ = false;
     std::string choice_;
     SDL_Rect windowed_{0, 0, kScreenWidth, kScreenHeight};  // place and size before full screen
+    const Logger* log_ = nullptr;
 };
 
 // Script steps run on the virtual time line, which the window keeps within real time.
@@ -509,6 +517,7 @@ int runWindow(Application& app, const BackendOptions& options) {
         return 1;
     }
     window.setIcon(options.resourceDir / "icons" / "dustvale.png");
+    window.setLog(&session->log());
     // Transfers end on later turns; waiting for them would freeze the window.
     session->loop().setWaitForTransfers(false);
     session->log().line("WINDOW: renderer " + rendererName + ": " + window.choice());
