@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++-14
 
-.PHONY: deps configure build play test bench gallery fuzz clean
+.PHONY: deps configure build play test bench gallery fuzz clean web web-play
 
 deps:
 	bash scripts/install-deps
@@ -29,7 +29,15 @@ test: build
 
 bench: build
 	$(BUILD)/bench/dustvale_bench
+	$(BUILD)/bench/dustvale_server_bench
 	xvfb-run -a -s "-screen 0 1280x800x24" $(BUILD)/bench/dustvale_window_measure
+
+# The browser edition: build it into build-web/site, or build it and play it on loopback.
+web:
+	bash scripts/build-web
+
+web-play:
+	bash scripts/build-web --serve
 
 gallery: build
 	$(BUILD)/dustvale --gallery $(BUILD)/gallery/$(GALLERY_LANG) --lang $(GALLERY_LANG)

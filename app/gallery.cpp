@@ -54,6 +54,7 @@ public:
         intro();
         fresh_ = shell();
         for (const rooms::ViewDef* view : rooms::allViews()) this->view(*view);
+        focusRing();
         inventory();
         hints();
         for (int n = 1; n <= 3; ++n) scene(n);
@@ -116,6 +117,16 @@ private:
             compose();
             take(name + numbered("-%d", ++n), std::to_string(def.number) + ": " + rooms::describe(c));
         }
+    }
+
+    // The keyboard's focus ring and its caption on the first view, as a key shows it.
+    void focusRing() {
+        restore();
+        shell().view = 1;
+        compose();
+        run_->key(Key::Right);
+        take("focus-ring", "focus ring");
+        run_->pointerUsed();
     }
 
     void inventory() {

@@ -59,6 +59,8 @@ public:
     // the window's caption key.
     virtual CaptionMode captionMode() const { return CaptionMode::Off; }
     virtual void cycleCaptionMode() {}
+    // What speech says as it is switched on, in the game's language.
+    virtual std::string speechOnNotice() const { return "Speech on"; }
 };
 
 }  // namespace dv

@@ -1,4 +1,6 @@
 #pragma once
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 namespace dv {
@@ -12,6 +14,10 @@ public:
     // texts said while speech is off are dropped.
     virtual void say(std::string_view text) = 0;
 };
+
+// Texts read as one utterance, so they do not cut each other off: each part not
+// already ending a sentence gets a full stop, and empty parts are left out.
+std::string spokenTogether(std::initializer_list<std::string_view> parts);
 
 // The speech of a platform that has none.
 class SilentSpeech final : public Speech {

@@ -52,6 +52,14 @@ void Countdown::useFireLabel() {
     }
 }
 
+std::string Countdown::announcement() const {
+    const Stage& stage = shell_.platform.stage;
+    const DisplayObject* digits = stage.get(textObj);
+    const DisplayObject* label = stage.get(descObj);
+    if (!digits || !label) return "";
+    return digits->text + " " + label->text;
+}
+
 void Countdown::updateText() {
     if (DisplayObject* digits = shell_.platform.stage.get(textObj)) digits->text = format(curTime);
 }
@@ -71,6 +79,7 @@ void Countdown::startFrom(int seconds) {
 
 void Countdown::realstart() {
     running = true;
+    announced = false;
     updateText();
     pulseTimeOut();
     refid = shell_.platform.loop.after(1000, [this] { timerTick(); });

@@ -33,6 +33,10 @@ public:
     // Creates the three screen objects (once) and sets both times; not running.
     void create(int startSeconds);
     void updateText();
+    // The digits and their label as the player sees them, to be read out.
+    std::string announcement() const;
+    // Whether the countdown's start has been read out since it last started.
+    bool announced = true;
     void start();
     void realstart();
     void stop();

@@ -272,6 +272,13 @@ std::vector<HoverTarget> Game::hoverTargets() const {
     return shell_ ? dv::hoverTargets(*shell_) : std::vector<HoverTarget>{};
 }
 
+// The message speech confirms itself with.
+constexpr int kSpeechOnMessage = 1120;
+
+std::string Game::speechOnNotice() const {
+    return shell_ ? shell_->getMessage(kSpeechOnMessage) : Application::speechOnNotice();
+}
+
 CaptionMode Game::captionMode() const {
     return shell_ ? shell_->roomObjects.captionMode : CaptionMode::Always;
 }

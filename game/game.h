@@ -34,6 +34,7 @@ public:
     std::vector<FocusTarget> focusTargets() const override;
     CaptionMode captionMode() const override;
     void cycleCaptionMode() override;
+    std::string speechOnNotice() const override;
 
     // The running shell, or nullptr before start().
     Shell* shell() { return shell_.get(); }

@@ -43,6 +43,8 @@ void showTitle(Shell& shell) {
     shell.introStep = kIntroTitleStep;
     shell.makeSound("core/www.wav");
     drawTitleScreen(shell);
+    if (const DisplayObject* title = shell.platform.stage.get(shell.objects.titleText))
+        shell.speakScreenText(title->text);
     if (shell.context.useNews) shell.context.services.displayNewsIfEnoughTimeHasPassed();
 }
 

@@ -12,8 +12,9 @@ void Scene::create(const std::string& background) {
     bg = stage.newImage(displayBg, kScreenWidth, kScreenHeight, kScreenWidth / 2.0f,
                         kScreenHeight / 2.0f);
     dialogueBgObj = stage.newImage(dialogueBg, 1024, 119, 512, 580.5f);
+    // The same margin on every side, so right-aligned lines keep off the edge too.
     const float inset = static_cast<float>(padding);
-    textObj = stage.newTextBox("", inset, 521 + inset, 1024 - inset, 119 - inset,
+    textObj = stage.newTextBox("", inset, 521 + inset, 1024 - 2 * inset, 119 - 2 * inset,
                                static_cast<float>(fontSize));
     for (ObjectId id : {bg, dialogueBgObj, textObj}) stage.toBack(id);
 }

@@ -197,6 +197,10 @@ void Shell::displayImages() {
     displayInventory(*this);
     if (!inventoryShown) composeViewScreen();
     composeCountdown();
+    // The screen's message, its texts and the countdown coming up are read as one,
+    // or each would cut off the one before.
+    speak(composedSpeech_);
+    composedSpeech_.clear();
     composeScenes();
     if (flags.hidingInterface) hideInterface();
 }
@@ -210,6 +214,10 @@ void Shell::speakScreenText(const std::string& text) {
 void Shell::composeViewScreen() {
     spokenScreenText_.clear();
     renderView();
+    // A view's texts are read when they come up, not again on every tap there.
+    const std::string& viewTexts = roomObjects.shownTexts;
+    composedSpeech_ = viewTexts == spokenViewTexts_ ? std::string() : viewTexts;
+    spokenViewTexts_ = viewTexts;
     if (flags.fireTimerState == 1) {
         for (ObjectId smoke : {objects.smoke1, objects.smoke2}) {
             if (DisplayObject* o = platform.stage.get(smoke)) o->alpha = 1;
@@ -222,7 +230,7 @@ void Shell::composeViewScreen() {
         toFront(objects.messageBoardBack);
         toFront(objects.messageBoardText);
         shownMessage_ = pendingMessage;
-        speak(pendingMessage);
+        composedSpeech_ = spokenTogether({pendingMessage, composedSpeech_});
         pendingMessage.clear();
     } else {
         messageSuppressed = false;
@@ -250,6 +258,10 @@ void Shell::composeCountdown() {
             countdown.useFirstLabel();
             countdown.start();
         }
+    }
+    if (countdown.running && !countdown.announced && !inventoryShown) {
+        countdown.announced = true;
+        composedSpeech_ = spokenTogether({composedSpeech_, countdown.announcement()});
     }
     if (countdown.running) {
         if (inventoryShown) countdown.hide();

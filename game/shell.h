@@ -150,6 +150,8 @@ private:
     std::string shownMessage_;
     bool countdownShown_ = false;
     std::string spokenScreenText_;
+    std::string composedSpeech_;   // what this composition reads out, once, at its end
+    std::string spokenViewTexts_;  // the view texts read last
 };
 
 }  // namespace dv

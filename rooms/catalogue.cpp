@@ -1,6 +1,8 @@
 // The index over the area tables and the names used when the tables are printed.
 #include "rooms/catalogue.h"
 
+#include "rooms/spot_captions.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -52,6 +54,15 @@ Rect wrappedBox(const ViewDef& view, const TextLayer& layer) {
     if (view.area != Area::Special) {
         if (across(kMessageBoard)) r.y1 = std::max(r.y1, kMessageBoard.y2);
         if (across(kCountdownStrip)) r.y2 = std::min(r.y2, kCountdownStrip.y1);
+        // The controls at the sides end the lines before them on whichever side they
+        // are: right-aligned lines start at the box's right edge.
+        constexpr float kGap = 10;
+        for (const Rect& c : screenControls()) {
+            if (!(r.x1 < c.x2 && c.x1 < r.x2 && r.y1 < c.y2 && c.y1 < r.y2)) continue;
+            if (c.x1 + c.x2 > r.x1 + r.x2) r.x2 = std::min(r.x2, c.x1 - kGap);
+            else r.x1 = std::max(r.x1, c.x2 + kGap);
+        }
+        r.x2 = std::max(r.x2, r.x1);
     }
     r.y2 = std::max(r.y2, r.y1);
     return r;

@@ -81,11 +81,15 @@ struct ViewDef {
     std::span<const Hotspot> rows{};
     OnShow onShow = OnShow::None;
     std::span<const TextLayer> texts{};
+    // What the player must be able to see of the picture: a puzzle's marks and
+    // writing. No caption covers them.
+    std::span<const Rect> marks{};
 };
 
 // The box a wrapped label is set in: its own, cut to the screen and, on views that
 // show the game's interface, to the space between the message board and the
-// countdown strip, so that neither ever covers a line (the text shrinks instead).
+// countdown strip and between the controls at its sides, so that none ever covers a
+// line in either direction of writing (the text shrinks instead).
 Rect wrappedBox(const ViewDef& view, const TextLayer& layer);
 
 // Rectangles of the shared controls.

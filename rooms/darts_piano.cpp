@@ -74,6 +74,8 @@ constexpr Hotspot kRows128[] = {
      {force(326)}},
 };
 
+constexpr Rect kMarks128[] = {box(450, 514, 285, 349)};  // the bullseye
+
 constexpr Requirement kRequirements[] = {
     {isSet(F::wonDarts), {found("dartboarddart"), found("fireplacedart"), isSet(F::safeDartFound)}},
 };
@@ -81,7 +83,7 @@ constexpr Requirement kRequirements[] = {
 constexpr ViewDef kViews[] = {
     {.number = 118, .back = 117, .rows = kRows118},
     {.number = 128, .back = 122, .overlays = kOverlays128, .rows = kRows128,
-     .onShow = OnShow::Darts},
+     .onShow = OnShow::Darts, .marks = kMarks128},
 };
 
 }  // namespace

@@ -54,6 +54,7 @@ constexpr Hotspot kRows98[] = {
 constexpr TextLayer kTexts99[] = {
     {327, Placement::Wrapped, 225, 440, 700, 300, 30, Color{0, 0, 0}},
 };
+constexpr Rect kMarks99[] = {box(410, 740, 60, 132), box(492, 658, 328, 394)};  // WANTED, $ 500
 constexpr Hotspot kRows99[] = {
     {"back", kBackRect, equals(F::gameTimer1State, 0), {scene(1), goTo(98)}},
     {"back", kBackRect, notEquals(F::gameTimer1State, 0), {goTo(1)}},
@@ -355,7 +356,8 @@ constexpr ViewDef kViews[] = {
     {.number = 96, .controls = Controls::Arrows, .left = 131, .right = 122,
      .overlays = kOverlays96, .rows = kRows96},
     {.number = 98, .back = 1, .rows = kRows98},
-    {.number = 99, .back = 0, .entryMessage = 328, .rows = kRows99, .texts = kTexts99},
+    {.number = 99, .back = 0, .entryMessage = 328, .rows = kRows99, .texts = kTexts99,
+     .marks = kMarks99},
     {.number = 100, .back = 105, .overlays = kOverlays100, .rows = kRows100},
     {.number = 101, .back = 1, .rows = kRows101},
     {.number = 102, .back = 1, .rows = kRows102},

@@ -142,6 +142,7 @@ bool isView(int view) { return findView(view) != nullptr; }
 
 void renderView(World& shell) {
     ensureRoomObjects(shell);
+    shell.roomObjects.shownTexts.clear();
     const ViewDef* view = findView(shell.view);
     if (!view) {
         shell.setBackground(std::to_string(shell.view) + ".jpg");

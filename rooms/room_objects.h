@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/application.h"
@@ -27,8 +28,10 @@ struct RoomObjects {
     std::array<ObjectId, 4> roomDigits{};
     std::array<ObjectId, 6> kitchenDigits{};  // four dials, then the stuck 7 and 5
 
-    // The fixed labels of the views that have them, in catalogue order.
+    // The fixed labels of the views that have them, in catalogue order, and what
+    // those of the view drawn last say, read as one text.
     std::vector<ObjectId> texts;
+    std::string shownTexts;
 
     // Caption plates and their texts, reused from view to view, and where the
     // captions of each view drawn so far go (their sizes depend on the language).

@@ -127,6 +127,7 @@ void setDigit(World& shell, ObjectId label, int digit) {
 }
 
 void showTextLayers(World& shell, const ViewDef& view) {
+    shell.roomObjects.shownTexts.clear();
     const int first = firstTextSlot(view);
     if (first < 0) return;
     Stage& stage = shell.platform.stage;
@@ -138,6 +139,7 @@ void showTextLayers(World& shell, const ViewDef& view) {
         DisplayObject* text = stage.get(id);
         if (!text) continue;
         text->text = shell.getMessage(layer.message);
+        shell.roomObjects.shownTexts = spokenTogether({shell.roomObjects.shownTexts, text->text});
         if (layer.placement != Placement::Wrapped) {
             text->y = layer.y;
             alignTop(stage, id, layer.y);

@@ -22,6 +22,11 @@ constexpr Hotspot kRows163[] = {
     {"stuck digits", box(688, 958, 142, 368), kAlways, {say(474)}},
 };
 
+// Each dial's arrow and digit, and the two stuck digits.
+constexpr Rect kMarks163[] = {box(120, 242, 145, 318), box(266, 382, 148, 318),
+                              box(412, 524, 148, 318), box(554, 664, 148, 318),
+                              box(700, 948, 150, 318)};
+
 constexpr Overlay kOverlays177[] = {
     fullOverlay(1, isSet(F::pov3SafeUnlocked), "overview_42.jpg"),
     fullOverlay(2, {isSet(F::safeDartFound), isSet(F::pov3SafeUnlocked)}, "overview_44.jpg"),
@@ -46,11 +51,15 @@ constexpr Hotspot kRows178[] = {
      {setFlag(F::messageSuppressed, 0), force(279), play("core/safelocked.wav")}},
 };
 
+constexpr Rect kMarks178[] = {box(252, 358, 170, 320), box(392, 496, 170, 320),
+                              box(532, 638, 168, 322), box(674, 780, 170, 320)};
+
 constexpr ViewDef kViews[] = {
     {.number = 163, .area = Area::Kitchen, .back = 162, .entryMessage = 287, .rows = kRows163,
-     .onShow = OnShow::KitchenSafe},
+     .onShow = OnShow::KitchenSafe, .marks = kMarks163},
     {.number = 177, .area = Area::Room, .back = 174, .overlays = kOverlays177, .rows = kRows177},
-    {.number = 178, .area = Area::Room, .back = 177, .rows = kRows178, .onShow = OnShow::RoomSafe},
+    {.number = 178, .area = Area::Room, .back = 177, .rows = kRows178, .onShow = OnShow::RoomSafe,
+     .marks = kMarks178},
 };
 
 }  // namespace

@@ -114,6 +114,7 @@ std::vector<CaptionPlace> layoutCaptions(const ViewDef& view, const CaptionMeasu
     for (const TextLayer& t : view.texts) {
         if (t.placement == Placement::Wrapped) taken.push_back(wrappedBox(view, t));
     }
+    taken.insert(taken.end(), view.marks.begin(), view.marks.end());
     for (const Group& g : groupsOf(view)) {
         // Named on the largest piece: inside at its foot, at its head, in its middle,
         // then just outside.

@@ -24,13 +24,6 @@ std::vector<FocusTarget> alertTargets(const Alert& alert) {
 
 }  // namespace
 
-bool readsRightToLeft(std::string_view language) {
-    for (std::string_view rtl : {"ar", "he", "fa", "ur"}) {
-        if (language == rtl) return true;
-    }
-    return false;
-}
-
 std::vector<FocusTarget> inReadingOrder(std::vector<FocusTarget> targets, bool mirrored) {
     const auto middleY = [](const FocusTarget& t) { return (t.rect.y1 + t.rect.y2) / 2; };
     std::stable_sort(targets.begin(), targets.end(),
@@ -67,7 +60,15 @@ std::optional<std::size_t> KeyboardFocus::focusedIndex(
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (targets[i].rect == current_->rect && targets[i].caption == current_->caption) return i;
     }
-    return std::nullopt;
+    // A control that moves (a gliding icon) keeps its name: the only one of that name
+    // is the same control in its new place.
+    std::optional<std::size_t> named;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i].caption != current_->caption) continue;
+        if (named) return std::nullopt;
+        named = i;
+    }
+    return named;
 }
 
 std::optional<FocusTarget> KeyboardFocus::focused() const {
@@ -105,7 +106,12 @@ void KeyboardFocus::press(Key key) {
             return tapRole(Role::Hints, all);
         case Key::Speech:
             speech_.toggle();
-            if (const auto i = focusedIndex(all)) speech_.say(all[*i].caption);
+            if (speech_.on()) {
+                // One utterance: the focused control's name must not cut off the
+                // confirmation.
+                const auto i = focusedIndex(all);
+                speech_.say(spokenTogether({app_.speechOnNotice(), i ? all[*i].caption : ""}));
+            }
             return;
         case Key::FullScreen:
             shown_ = wasShown;
@@ -151,7 +157,8 @@ bool KeyboardFocus::compose(Stage& overlay) const {
     overlay.clear();
     if (!shown_) return false;  // spares asking for the screen's controls every frame
     const auto t = focused();
-    if (t) composeFocusRing(overlay, t->rect, t->tap, t->caption);
+    // Captions and alert buttons are in the language of the game's texts.
+    if (t) composeFocusRing(overlay, t->rect, t->tap, t->caption, stage_.textLanguage(), shownTexts(stage_));
     return t.has_value();
 }
 

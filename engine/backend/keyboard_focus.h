@@ -13,11 +13,9 @@
 #include "engine/backend/narrator.h"
 #include "engine/backend/touch_router.h"
 #include "engine/stage.h"
+#include "engine/text_direction.h"
 
 namespace dv {
-
-// Whether texts of the language (a message-table code) read from right to left.
-bool readsRightToLeft(std::string_view language);
 
 // `targets` in reading order: lines from top to bottom (controls whose middles lie
 // within 40 points of the line's first), each from left to right (right to left
@@ -58,7 +56,8 @@ private:
     const Stage& stage_;
     Narrator& speech_;
     bool shown_ = false;
-    // The focused control, found again on every screen by its place and caption.
+    // The focused control, found again on every screen by its place and caption, or
+    // by its caption alone where it moved and no other control bears it.
     std::optional<FocusTarget> current_;
 };
 

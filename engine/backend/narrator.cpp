@@ -4,18 +4,6 @@
 #include <utility>
 
 namespace dv {
-namespace {
-
-// Ends a spoken part so the voice pauses before the next one.
-bool endsASentence(std::string_view s) {
-    for (std::string_view mark : {".", "!", "?", ":", "\xE2\x80\xA6", "\xD8\x9F", "\xE3\x80\x82",
-                                  "\xEF\xBC\x81", "\xEF\xBC\x9F"}) {
-        if (s.size() >= mark.size() && s.substr(s.size() - mark.size()) == mark) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 void TranscriptVoice::speak(const std::string& text, const std::string&) {
     std::string line = text;
@@ -44,15 +32,8 @@ bool speechSettingOn(const std::string& value) {
 }
 
 std::string alertSpeech(const Alert& alert) {
-    std::string out;
-    const auto add = [&out](const std::string& part) {
-        if (part.empty()) return;
-        if (!out.empty()) out += endsASentence(out) ? " " : ". ";
-        out += part;
-    };
-    add(alert.title);
-    add(alert.message);
-    for (const std::string& b : alert.buttons) add(b);
+    std::string out = spokenTogether({alert.title, alert.message});
+    for (const std::string& b : alert.buttons) out = spokenTogether({out, b});
     return out;
 }
 

@@ -146,7 +146,7 @@ Session::Session(Config& config, std::unique_ptr<FolderLock> lock, HttpTimeouts 
       animator_(stage_),
       alerts_(loop_),
       audio_(config.makeAudio(loop_, files_, log_)),
-      http_(makeCurlHttpClient(loop_, timeouts)),
+      http_(config.makeHttp(loop_, timeouts)),
       system_(config.makeSystem(log_)),
       touches_(stage_, alerts_),
       speech_(config.makeVoice ? config.makeVoice(log_) : nullptr,

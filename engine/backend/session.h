@@ -20,6 +20,7 @@ public:
         std::function<std::unique_ptr<Audio>(EventLoop&, const Files&, const Logger&)>;
     using SystemFactory = std::function<std::unique_ptr<SystemServices>(const Logger&)>;
     using VoiceFactory = std::function<std::unique_ptr<Voice>(const Logger&)>;
+    using HttpFactory = std::function<std::unique_ptr<HttpClient>(EventLoop&, HttpTimeouts)>;
     struct Config {
         Clock& clock;
         AudioFactory makeAudio;
@@ -30,6 +31,7 @@ public:
         // The application's verdict on the settings; a reason stops the opening.
         std::function<std::string(const Settings&)> checkSettings = nullptr;
         VoiceFactory makeVoice = {};  // empty: no speech service
+        HttpFactory makeHttp = makeCurlHttpClient;
     };
 
     // nullptr with *error set when a directory or the settings cannot be used, or

@@ -1,6 +1,8 @@
 #include "engine/backend/speech_dispatcher_voice.h"
 
 #include <libspeechd.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include <algorithm>
 #include <utility>
@@ -22,9 +24,11 @@ public:
     LibSpeechdConnection(const LibSpeechdConnection&) = delete;
     LibSpeechdConnection& operator=(const LibSpeechdConnection&) = delete;
 
-    void cancel() override { spd_cancel(c_); }
-    void say(const std::string& text) override { spd_say(c_, SPD_TEXT, text.c_str()); }
-    void setLanguage(const std::string& code) override { spd_set_language(c_, code.c_str()); }
+    bool cancel() override { return spd_cancel(c_) == 0; }
+    bool say(const std::string& text) override { return spd_say(c_, SPD_TEXT, text.c_str()) >= 0; }
+    bool setLanguage(const std::string& code) override {
+        return spd_set_language(c_, code.c_str()) == 0;
+    }
     std::vector<std::string> voiceLanguages() override {
         std::vector<std::string> out;
         SPDVoice** voices = spd_list_synthesis_voices(c_);
@@ -61,36 +65,46 @@ bool SpeechDispatcherVoice::connected() {
     return connection_ != nullptr;
 }
 
-void SpeechDispatcherVoice::useLanguage(const std::string& language) {
-    if (language == language_) return;
+bool SpeechDispatcherVoice::useLanguage(const std::string& language) {
+    if (language == language_) return true;
     language_ = language;
     for (const std::string& code : speechLanguageCodes(language)) {
         const bool found = std::any_of(voices_.begin(), voices_.end(),
                                        [&](const std::string& v) { return voiceSpeaks(v, code); });
-        if (found) {
-            connection_->setLanguage(code);
-            return;
-        }
+        if (found) return connection_->setLanguage(code);
     }
     if (reported_.insert(language).second && language != "en") {
         log_.line("speech: no voice for " + language + ", speaking English");
     }
-    connection_->setLanguage("en");
+    return connection_->setLanguage("en");
+}
+
+void SpeechDispatcherVoice::drop() {
+    log_.line("speech: the speech service went away, speech dropped");
+    connection_.reset();
 }
 
 void SpeechDispatcherVoice::speak(const std::string& text, const std::string& language) {
     if (!connected()) return;
-    useLanguage(language);
-    connection_->cancel();
-    connection_->say(text);
+    if (!useLanguage(language) || !connection_->cancel() || !connection_->say(text)) drop();
 }
 
-std::unique_ptr<SpeechConnection> connectSpeechDispatcher(const Logger& log) {
+std::unique_ptr<SpeechConnection> connectSpeechDispatcher(const Logger& log,
+                                                          std::chrono::milliseconds patience) {
     SPDConnection* c = spd_open("dustvale", "main", nullptr, SPD_MODE_SINGLE);
     if (c == nullptr) {
         log.line("speech: cannot reach the speech service (speech-dispatcher)");
         return nullptr;
     }
+    // The library waits for every reply; a service that stops answering must turn
+    // that wait into a failed call, not a thread stuck for good.
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(patience);
+    timeval limit{};
+    limit.tv_sec = static_cast<time_t>(seconds.count());
+    limit.tv_usec = static_cast<suseconds_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(patience - seconds).count());
+    setsockopt(c->socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(c->socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     return std::make_unique<LibSpeechdConnection>(c);
 }
 

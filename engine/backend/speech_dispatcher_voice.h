@@ -1,5 +1,6 @@
 #pragma once
 // The window's voice: the desktop's speech service (speech-dispatcher).
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,19 +11,22 @@
 
 namespace dv {
 
-// The few calls the voice makes of a speech service connection.
+// The few calls the voice makes of a speech service connection. Each returns false
+// when the service did not take it (gone, or not answering in time).
 class SpeechConnection {
 public:
     virtual ~SpeechConnection() = default;
-    virtual void cancel() = 0;
-    virtual void say(const std::string& text) = 0;
-    virtual void setLanguage(const std::string& code) = 0;
+    virtual bool cancel() = 0;
+    virtual bool say(const std::string& text) = 0;
+    virtual bool setLanguage(const std::string& code) = 0;
     // Language codes of the voices the service offers ("en", "en-GB", "ar"...).
     virtual std::vector<std::string> voiceLanguages() = 0;
 };
 
 // Speaks in the player's language where the service has a voice for it, in English
-// otherwise (logged once per language). A new text cancels the one being spoken.
+// otherwise (logged once per language). A new text cancels the one being spoken. A
+// service that fails a call is dropped for the run with one log line. Every call may
+// wait on the service: run it behind a BackgroundVoice.
 class SpeechDispatcherVoice final : public Voice {
 public:
     using Connect = std::function<std::unique_ptr<SpeechConnection>()>;
@@ -34,7 +38,8 @@ public:
 
 private:
     bool connected();
-    void useLanguage(const std::string& language);
+    bool useLanguage(const std::string& language);
+    void drop();
 
     Connect connect_;
     const Logger& log_;
@@ -46,8 +51,9 @@ private:
 };
 
 // The speech-dispatcher connection; nullptr (logged) when the service cannot be
-// reached.
-std::unique_ptr<SpeechConnection> connectSpeechDispatcher(const Logger& log);
+// reached. Once open, no call waits on the service longer than `patience`.
+std::unique_ptr<SpeechConnection> connectSpeechDispatcher(const Logger& log,
+                                                          std::chrono::milliseconds patience);
 
 // Codes a speech service may give the voices of a message-table language, best first.
 std::vector<std::string> speechLanguageCodes(const std::string& tableLanguage);

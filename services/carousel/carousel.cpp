@@ -5,11 +5,39 @@
 
 #include "engine/picture_limits.h"
 #include "engine/platform.h"
+#include "engine/text_direction.h"
 #include "services/carousel/carousel_layout.h"
 
 namespace dv::carousel {
 
 using namespace layout;
+
+namespace {
+
+// A bold heading in the band [left, left + width], starting on the side its language
+// starts a line: at the right edge in a right-to-left language.
+ObjectId newHeading(Stage& stage, const std::string& text, float left, float y, float size,
+                    float width) {
+    const bool rtl = readsRightToLeft(stage.textLanguage());
+    const ObjectId id = stage.newText(text, rtl ? left + width : left, y, size, true,
+                                      rtl ? TextAlign::Right : TextAlign::Left);
+    stage.get(id)->maxWidth = width;
+    return id;
+}
+
+// The screen's title above the panels, smaller where the player's face is too tall
+// for the band at its own size.
+void fitInTitleBand(Stage& stage, ObjectId title) {
+    constexpr float kSmallest = 20;
+    DisplayObject* t = stage.get(title);
+    while (t->fontSize > kSmallest) {
+        const Rect b = stage.bounds(*t);
+        if (b.y1 >= 0 && b.y2 <= kTitleBandBottom) break;
+        t->fontSize -= 2;
+    }
+}
+
+}  // namespace
 
 Carousel::Carousel(Platform& platform) : platform_(platform) {}
 
@@ -85,7 +113,8 @@ void Carousel::buildScreen() {
         return true;
     });
     p.background = stage.newImage(IMG_BACKGROUND, 1424, 1040, cx, cy);
-    p.title = stage.newText(CAROUSEL_STRINGS.STOCK_STRING_MAIN_TITLE, cx, 52, 40, true);
+    p.title = stage.newText(CAROUSEL_STRINGS.STOCK_STRING_MAIN_TITLE, cx, kTitleBandBottom / 2, 40, true);
+    fitInTitleBand(stage, p.title);
     p.hint = stage.newText(CAROUSEL_STRINGS.STOCK_STRING_TAP_FOR_INFO, cx, 98, 20);
     stage.get(p.title)->color = kCream;
     stage.get(p.hint)->color = kLightGrey;
@@ -106,7 +135,8 @@ void Carousel::buildScreen() {
 
     // The showcase's shared pieces, hidden beneath the backdrop until a game is shown.
     p.showcaseDim = stage.newRect(cx, cy, kScreenWidth, kScreenHeight, kBlack);
-    p.showcasePanel = stage.newImage(IMG_POP_SHOWCASE_BACKGROUND, 958, 524, cx, cy);
+    p.showcasePanel =
+        stage.newImage(IMG_POP_SHOWCASE_BACKGROUND, kShowcasePanelWidth, kShowcasePanelHeight, cx, cy);
     p.previousLabel = stage.newText(CAROUSEL_STRINGS.STOCK_STRING_PREVIOUSGAME, 96, 492, 22, true,
                                     TextAlign::Left);
     p.previousMask = stage.newRect(182, 492, 200, 80, kBlack);
@@ -138,8 +168,7 @@ void Carousel::buildEndOfGamePieces() {
     stage.get(p.endDim)->alpha = 0.6f;
     p.endPanel = stage.newImage(IMG_POP_GAMEOVER_BACKGROUND, 958, 484, cx, cy);
     p.endPicture = stage.newImage(settings_->SHOWCASE_ENDOFGAME_IMG, 338, 188, cx + 260, cy);
-    p.endTitle = stage.newText(s.SHOWCASE_ENDOFGAME_TITLE_STRING, 76, 128, 30, true, TextAlign::Left);
-    stage.get(p.endTitle)->maxWidth = 480;
+    p.endTitle = newHeading(stage, s.SHOWCASE_ENDOFGAME_TITLE_STRING, 76, 128, 30, 480);
     p.endText = stage.newTextBox(s.SHOWCASE_ENDOFGAME_MESSAGE_STRING, 76, 160, 480, 220, 20);
     p.endButton1 = stage.newText(s.SHOWCASE_ENDOFGAME_BUTTON1_STRING, 352, 462, 26, true);
     p.endButton1Band = stage.newRect(352, 462, 300, 60, kBlack);
@@ -204,15 +233,15 @@ void Carousel::addSlot(const CarouselGame& game) {
     Slot slot;
     slot.game = game;
     slot.icon = stage.newImage(game.picture, gameIconImageWidth, gameIconImageHeight, kIconLeftX,
-                               kCentreY);
+                               kIconY);
     stage.get(slot.icon)->visible = false;
 
     const std::string button1 = !game.hasBusiness ? "" : game.trial ? s.STOCK_STRING_GETFULL
                                                                     : s.STOCK_STRING_PLAYNEXTPART;
     const std::string button2 = !game.hasBusiness ? "" : game.trial ? s.STOCK_STRING_GETLITE
                                                                     : s.STOCK_STRING_READNEXTPART;
-    slot.showcaseTitle = stage.newText(game.title, 82, 124, 30, true, TextAlign::Left);
-    stage.get(slot.showcaseTitle)->maxWidth = 840;
+    // As wide as the panel leaves on both sides, so either edge lines up with its side.
+    slot.showcaseTitle = newHeading(stage, game.title, 82, 124, 30, kScreenWidth - 2 * 82);
     slot.showcaseDesc = stage.newTextBox(game.description, 632, 150, 310, 220, 20);
     slot.showcaseButton1 = stage.newText(button1, 787, 420, 26, true);
     slot.showcaseButton1TouchMask = stage.newRect(787, 420, 300, 70, kBlack);

@@ -16,6 +16,10 @@ inline constexpr float kSmallWidth = 100, kSmallHeight = 60;
 inline constexpr float kShowcaseIconX = kCentreX - 180;
 inline constexpr float kSwitchIconX = -200;
 
+// The showcase's panel, the highest of the panels: the screen's title stays above it.
+inline constexpr float kShowcasePanelWidth = 958, kShowcasePanelHeight = 524;
+inline constexpr float kTitleBandBottom = kCentreY - kShowcasePanelHeight / 2 - 2;
+
 // The pointing hand's target beside the arriving icon, and where it waits.
 inline constexpr float kHandX = 712, kHandY = 370;
 inline constexpr float kParkX = 1200, kParkY = 900;

@@ -41,6 +41,7 @@ void Carousel::showcaseGame(CarouselSettings&, int number) {
 
     Tween grow;
     grow.x = kShowcaseIconX;
+    grow.y = kIconY;
     grow.width = gameIconImageWidth;
     grow.height = gameIconImageHeight;
     grow.alpha = 1;
@@ -242,9 +243,16 @@ void Carousel::openPublisherPage(const std::string& key) {
 std::vector<HoverTarget> Carousel::hoverTargets() const {
     std::vector<HoverTarget> targets;
     if (!CAROUSEL_DISPLAYED) return targets;
+    const Rect screen{0, 0, kScreenWidth, kScreenHeight};
+    const std::string& language = platform_.stage.textLanguage();
     const auto add = [&](ObjectId id, const std::string& label, const std::string& caption = "") {
-        if (const DisplayObject* o = object(id); o && o->visible && o->alpha > 0)
-            targets.push_back({platform_.stage.bounds(*o), label, caption, ""});
+        const DisplayObject* o = object(id);
+        if (!o || !o->visible || o->alpha <= 0) return;
+        // An icon gliding off the screen, or drifting back beyond it, cannot be tapped.
+        const Rect r = platform_.stage.bounds(*o);
+        if (r.x2 <= screen.x1 || r.x1 >= screen.x2 || r.y2 <= screen.y1 || r.y1 >= screen.y2) return;
+        // Named in the game's language, so the caption is set in its face.
+        targets.push_back({r, label, caption.empty() ? label : caption, language});
     };
     const ScreenPieces& p = pieces_;
     if (CAROUSEL_GAMEOVER_SHOWING) {

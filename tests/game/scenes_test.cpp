@@ -40,6 +40,21 @@ protected:
     std::vector<std::string> calls;
 };
 
+// Right-aligned lines start at the box's right edge: it must keep the margin the
+// left edge keeps.
+TEST_F(Scenes, LinesKeepTheirMarginOnEverySide) {
+    for (int n = 1; n <= 3; ++n) {
+        const Scene& scene = h.shell().scene(n);
+        const Rect panel = h.stage().bounds(*h.stage().get(scene.dialogueBgObj));
+        const Rect text = h.stage().bounds(*h.stage().get(scene.textObj));
+        const float margin = float(scene.padding);
+        EXPECT_EQ(text.x1 - panel.x1, margin) << "scene " << n;
+        EXPECT_EQ(panel.x2 - text.x2, margin) << "scene " << n;
+        EXPECT_EQ(text.y1 - panel.y1, margin) << "scene " << n;
+        EXPECT_EQ(panel.y2 - text.y2, margin) << "scene " << n;
+    }
+}
+
 TEST_F(Scenes, Scene1RefusesTapsUntilTheThirdShakeThenStartsTheCountdown) {
     Shell& s = h.shell();
     startScene(1);

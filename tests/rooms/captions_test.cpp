@@ -94,7 +94,7 @@ bool overlap(const Rect& a, const Rect& b) {
     return std::min(a.x2, b.x2) > std::max(a.x1, b.x1) && std::min(a.y2, b.y2) > std::max(a.y1, b.y1);
 }
 
-TEST(CaptionLayout, PlatesStayOnScreenClearOfTheControlsAndOfEachOther) {
+TEST(CaptionLayout, PlatesStayOnScreenClearOfTheControlsTheMarksAndEachOther) {
     // Texts as wide as a long translation: 9 points a character, up to the limit.
     const rooms::CaptionMeasure measure = [](std::string_view label, float maxWidth, float& w, float& h) {
         w = std::min(maxWidth, 9.0f * float(label.size()));
@@ -108,6 +108,7 @@ TEST(CaptionLayout, PlatesStayOnScreenClearOfTheControlsAndOfEachOther) {
             const std::string where = "view " + std::to_string(view->number) + " " + std::string(places[i].label);
             EXPECT_TRUE(p.x1 >= 0 && p.y1 >= 0 && p.x2 <= kScreenWidth && p.y2 <= kScreenHeight) << where;
             for (const Rect& c : controls) EXPECT_FALSE(overlap(p, c)) << where << " covers a control";
+            for (const Rect& m : view->marks) EXPECT_FALSE(overlap(p, m)) << where << " covers a mark";
             for (std::size_t j = 0; j < i; ++j) {
                 EXPECT_FALSE(overlap(p, places[j].plate)) << where << " covers " << places[j].label;
             }

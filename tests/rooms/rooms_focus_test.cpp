@@ -6,6 +6,7 @@
 
 #include "engine/backend/keyboard_focus.h"
 #include "game/inventory.h"
+#include "game/messages.h"
 #include "rooms/caption_layer.h"
 #include "rooms_fixture.h"
 
@@ -247,6 +248,32 @@ TEST_P(AlertKeys, ArrowsWalkTheButtonsInReadingOrderAndReturnPressesOne) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, AlertKeys, testing::Values("en", "ar"),
                          [](const testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param);
+                         });
+
+class FocusRingCaption : public RoomsTest, public testing::WithParamInterface<std::string_view> {
+protected:
+    FocusRingCaption() : RoomsTest(inLanguage(std::string(GetParam()))) {}
+};
+
+// Set in another face, Thai, Hindi, Japanese and Chinese captions came out as boxes
+// and Arabic letters unjoined.
+TEST_P(FocusRingCaption, IsSetInThePlayersLanguage) {
+    enter(1);
+    h.key(Key::Right);
+    Stage overlay;
+    ASSERT_TRUE(h.focus().compose(overlay));
+    std::vector<std::string> languages;
+    for (const ObjectId id : overlay.order()) {
+        const DisplayObject* o = overlay.get(id);
+        if (o && !o->text.empty()) languages.push_back(o->language);
+    }
+    // (The fixture reads "zht" as a locale, which the game takes for simplified Chinese.)
+    EXPECT_EQ(languages, std::vector<std::string>{shell().currentLanguage});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FocusRingCaption, testing::ValuesIn(kSupportedLanguages),
+                         [](const testing::TestParamInfo<std::string_view>& p) {
                              return std::string(p.param);
                          });
 

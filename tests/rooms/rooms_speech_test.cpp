@@ -80,6 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    // One utterance, or each part would cut off the one before.
                    [](Speaking&) { return std::string("Leave? The door is open. Yes. No"); }},
+        // A view's own writing, read with the message that comes with it.
+        SpokenCase{"PosterText",
+                   [](Speaking& t) { t.go(99); },
+                   [](Speaking&) { return std::string("T328. T327"); }},
+        SpokenCase{"ShotScreen",
+                   [](Speaking& t) { t.go(219); },
+                   [](Speaking&) { return std::string("T338. T339. T342"); }},
         SpokenCase{"FocusedCaption",
                    [](Speaking& t) {
                        t.go(1);
@@ -103,6 +110,48 @@ TEST_F(Speaking, AScreenComposedAgainIsNotReadAgain) {
     EXPECT_EQ(h.spoken().size(), 2u);
 }
 
+TEST_F(Speaking, AViewsWritingIsReadOnArrivalNotOnEveryTapThere) {
+    go(99);
+    h.clearSpoken();
+    shell().displayImages();  // a tap that changes nothing on the poster
+    // The message board comes up again with the view; the poster is not read again.
+    EXPECT_EQ(h.spoken(), std::vector<std::string>{"T328"});
+    go(98);
+    go(99);
+    ASSERT_FALSE(h.spoken().empty());
+    EXPECT_EQ(h.spoken().back(), "T328. T327") << "back on the poster: read again";
+}
+
+TEST_F(Speaking, TheCountdownsStartIsRead) {
+    Shell& s = shell();
+    s.scene(1).start();
+    s.displayImages();
+    h.wait(3100);
+    for (int line = 2; line <= 8; ++line) h.tap(500, 300);
+    ASSERT_TRUE(h.alerts().isUp());
+    h.clearSpoken();
+    h.pressAlert(2);  // the gang is coming: the countdown starts
+    const auto spoken = h.spoken();
+    EXPECT_NE(std::find(spoken.begin(), spoken.end(), "30:00 T319"), spoken.end())
+        << testing::PrintToString(spoken);
+    h.clearSpoken();
+    shell().displayImages();
+    EXPECT_TRUE(h.spoken().empty()) << "read once, not on every tap";
+}
+
+TEST(SpeakingTitle, TheTitleIsReadAsItComesUp) {
+    HarnessOptions on;
+    on.speech = true;
+    GameHarness h(on);
+    h.launch();
+    h.wait(8000);  // splash and loader
+    const auto spoken = h.spoken();
+    const std::string title = h.stage().get(h.shell().objects.titleText)->text;
+    EXPECT_NE(title.find("T241"), std::string::npos);
+    EXPECT_NE(std::find(spoken.begin(), spoken.end(), title), spoken.end())
+        << testing::PrintToString(spoken);
+}
+
 class Silent : public RoomsTest {};
 
 TEST_F(Silent, NothingIsSpokenUntilF2SwitchesSpeechOn) {
@@ -112,8 +161,8 @@ TEST_F(Silent, NothingIsSpokenUntilF2SwitchesSpeechOn) {
     EXPECT_TRUE(h.spoken().empty());
     h.key(Key::Speech);
     EXPECT_TRUE(h.logged("speech: on"));
-    EXPECT_EQ(h.spoken(), std::vector<std::string>{h.focus().focused()->caption})
-        << "switching on reads the focused control";
+    EXPECT_EQ(h.spoken(), std::vector<std::string>{"T1120. " + h.focus().focused()->caption})
+        << "switching on says so, then reads the focused control";
     h.key(Key::Speech);
     h.key(Key::Right);
     EXPECT_EQ(h.spoken().size(), 1u);

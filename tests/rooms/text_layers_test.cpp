@@ -1,5 +1,5 @@
 // The wrapped labels of the views fit their boxes in every language and stay clear
-// of the countdown strip and the message board: each is drawn alone from the real
+// of the countdown strip, the message board and the controls: each is drawn alone from the real
 // message tables and its ink must lie in the space left to it.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "engine/backend/sdl/screenshot.h"
 #include "game/messages.h"
 #include "rooms/catalogue.h"
+#include "rooms/spot_captions.h"
 #include "support/object_ink.h"
 #include "support/temp_dir.h"
 
@@ -46,6 +47,12 @@ TEST(TextLayers, WrappedLabelsStayInsideTheirBoxesInEveryLanguage) {
                 if (view->area == rooms::Area::Special) continue;  // no countdown, no board there
                 EXPECT_LT(ink->y2, kCountdownTop) << what << ": under the countdown strip";
                 EXPECT_GE(ink->y1, kBoardBottom) << what << ": under the message board";
+                // Right-aligned lines start at the box's right edge: the controls
+                // there must be outside it in every direction of writing.
+                for (const Rect& c : rooms::screenControls()) {
+                    EXPECT_FALSE(ink->x1 < c.x2 && c.x1 < ink->x2 && ink->y1 < c.y2 && c.y1 < ink->y2)
+                        << what << ": under the control at " << c.x1 << "," << c.y1;
+                }
             }
         }
     }

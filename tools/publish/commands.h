@@ -18,6 +18,12 @@ int runSignConfig(const std::vector<std::string>& args);
 int runDataKey(const std::vector<std::string>& args);
 int runPack(const std::vector<std::string>& args);
 int runServe(const std::vector<std::string>& args);
+int runServer(const std::vector<std::string>& args);
+int runRelease(const std::vector<std::string>& args);
+int runRollback(const std::vector<std::string>& args);
+int runPackage(const std::vector<std::string>& args);
+int runList(const std::vector<std::string>& args);
+int runPasswd(const std::vector<std::string>& args);
 int runPackHostile(const std::vector<std::string>& args);
 
 enum class Recipe { Config, Data };

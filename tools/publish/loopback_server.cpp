@@ -28,15 +28,50 @@ void fillJunk(char* out, std::size_t size, std::uint64_t offset) {
     for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>('a' + (offset + i) % 26);
 }
 
+// The answer may be read by the page that asked only when its origin is allowed.
+bool allowCors(const LoopbackServer::OriginCheck& allow, const httplib::Request& r,
+               httplib::Response& res) {
+    if (!allow || !r.has_header("Origin")) return false;
+    const std::string origin = r.get_header_value("Origin");
+    if (!allow(origin)) return false;
+    res.set_header("Access-Control-Allow-Origin", origin);
+    res.set_header("Vary", "Origin");
+    return true;
+}
+
 }  // namespace
 
-LoopbackServer::LoopbackServer(Handler handler, int port)
+bool loopbackOrigin(std::string_view origin) {
+    for (const std::string_view host : {"http://127.0.0.1", "http://localhost", "http://[::1]"}) {
+        if (!origin.starts_with(host)) continue;
+        const std::string_view rest = origin.substr(host.size());
+        if (rest.empty()) return true;
+        if (rest[0] != ':' || rest.size() == 1 || rest.size() > 6) return false;
+        return std::all_of(rest.begin() + 1, rest.end(),
+                           [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    }
+    return false;
+}
+
+LoopbackServer::LoopbackServer(Handler handler, int port, OriginCheck allowOrigin)
     : handler_(std::move(handler)), server_(std::make_unique<httplib::Server>()) {
-    const auto route = [this](const httplib::Request& r, httplib::Response& res) {
+    const auto route = [this, allowOrigin](const httplib::Request& r, httplib::Response& res) {
+        allowCors(allowOrigin, r, res);
         respond(answer(toRequest(r)), &res);
     };
     server_->Get(".*", route);
     server_->Post(".*", route);
+    // A browser asks first before a request it may not send unasked.
+    server_->Options(".*", [allowOrigin](const httplib::Request& r, httplib::Response& res) {
+        if (!allowCors(allowOrigin, r, res)) {
+            res.status = 403;
+            return;
+        }
+        res.status = 204;
+        res.set_header("Access-Control-Allow-Methods", "GET, POST");
+        res.set_header("Access-Control-Allow-Headers", "Content-Type, Accept-Language");
+        res.set_header("Access-Control-Max-Age", "600");
+    });
     server_->set_keep_alive_max_count(1);
     port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
                       : (server_->bind_to_port("127.0.0.1", port) ? port : -1);

@@ -29,6 +29,10 @@ enum class Fault {
     Slow,       // the body in pieces of `slowBytes`, `slowPauseMs` apart
 };
 
+// Origins of pages served from this machine: http on 127.0.0.1, localhost or [::1],
+// on any port.
+bool loopbackOrigin(std::string_view origin);
+
 class LoopbackServer {
 public:
     struct Request {
@@ -46,9 +50,14 @@ public:
         int slowPauseMs = 50;
     };
     using Handler = std::function<Reply(const Request&)>;
+    // Whether a page of this origin ("http://127.0.0.1:8018") may read the answers.
+    using OriginCheck = std::function<bool(const std::string& origin)>;
 
     // Listens on 127.0.0.1; port 0 takes a free one. Throws when it cannot listen.
-    explicit LoopbackServer(Handler handler, int port = 0);
+    // With an origin check, a request from a browser page whose origin passes gets the
+    // CORS headers that let the page read the answer (and a preflight is answered);
+    // other origins get none, so their pages cannot read it.
+    explicit LoopbackServer(Handler handler, int port = 0, OriginCheck allowOrigin = {});
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;

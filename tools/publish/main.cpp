@@ -24,6 +24,15 @@ constexpr Command kCommands[] = {
     {"serve", dv::publish::runServe,
      "--root DIR [--port N] [--answer FILE] [--settings F] [--fault MODE] "
      "[--fault-on reports|packages|all]   serve reports and packages on 127.0.0.1"},
+    {"server", dv::publish::runServer,
+     "[--settings F]   run the publisher's server (reports, packages, dashboard)"},
+    {"release", dv::publish::runRelease,
+     "[--settings F] [--game G] \"KEY=VALUE:...\"   sign and release the next configuration"},
+    {"package", dv::publish::runPackage, "add [--settings F] DIR   pack, check and store a package"},
+    {"list", dv::publish::runList, "[--settings F]   show the releases and packages"},
+    {"rollback", dv::publish::runRollback,
+     "[--settings F] [--game G] N   release again what version N held"},
+    {"passwd", dv::publish::runPasswd, "[--settings F]   set the dashboard password (from standard input)"},
 };
 
 int usage() {

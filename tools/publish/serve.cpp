@@ -6,6 +6,7 @@
 // Serves call-home reports and packages on 127.0.0.1 until interrupted.
 #include "commands.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -26,6 +27,7 @@ struct ServeArgs {
     ServeConfig config;
     std::optional<int> port;
     std::string settingsFile;
+    std::vector<std::string> origins;  // empty: pages served from this machine
 };
 
 int usage(const std::string& problem) {
@@ -33,7 +35,7 @@ int usage(const std::string& problem) {
               << "usage: dustvale-publish serve --root DIR [--port N] [--answer FILE] "
                  "[--settings F] [--fault delay[:MS]|drop|500|truncate|junk[:BYTES]|"
                  "huge[:BYTES]|endless|slow[:MS]|redirect[:URL]] "
-                 "[--fault-on reports|packages|all]\n";
+                 "[--fault-on reports|packages|all] [--allow-origin ORIGIN]...\n";
     return 2;
 }
 
@@ -75,6 +77,8 @@ std::string parseArgs(const std::vector<std::string>& args, ServeArgs& out) {
             if (!out.port) return "--port takes a number from 0 to 65535";
         } else if (flag == "--fault") {
             if (!parseFaultKind(value, out.config.fault)) return "unknown fault mode " + value;
+        } else if (flag == "--allow-origin") {
+            out.origins.push_back(value);
         } else if (flag == "--fault-on") {
             const auto scope = parseFaultScope(value);
             if (!scope) return "--fault-on takes reports, packages or all";
@@ -127,8 +131,14 @@ int runServe(const std::vector<std::string>& args) {
         std::cerr << "serve: " << line << std::endl;
     };
     try {
+        // The browser edition reads the answers only with the CORS headers; they go to
+        // the pages named, else to pages served from this machine.
+        const auto allowed = [origins = parsed.origins](const std::string& origin) {
+            if (origins.empty()) return loopbackOrigin(origin);
+            return std::find(origins.begin(), origins.end(), origin) != origins.end();
+        };
         LoopbackServer server(publisherHandler(parsed.config, report, note),
-                              parsed.port.value_or(kDefaultPort));
+                              parsed.port.value_or(kDefaultPort), allowed);
         note("listening on " + server.url("/backbone/"));
         int signal = 0;
         sigwait(&signals, &signal);

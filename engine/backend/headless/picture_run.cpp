@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/backend/help_overlay.h"
+#include "engine/backend/keyboard_focus.h"
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/session.h"
 #include "engine/recording_audio.h"
@@ -19,9 +20,11 @@ struct PictureRun::Impl {
     VirtualClock clock;
     std::unique_ptr<Session> session;
     std::unique_ptr<sdl::SoftwareScreenshot> shots;
+    std::unique_ptr<KeyboardFocus> focus;
     Application* app = nullptr;
 
     ~Impl() {
+        focus.reset();
         shots.reset();
         session.reset();
         std::error_code ec;
@@ -70,6 +73,8 @@ std::unique_ptr<PictureRun> PictureRun::start(Application& app, BackendOptions o
     impl->session->stage().setTextMeasurer(impl->shots->renderer().measurer());
     impl->shots->renderer().setPictureLimits(pictureLimits(impl->session->platform().settings));
     app.start(impl->session->platform());
+    Session& s = *impl->session;
+    impl->focus = std::make_unique<KeyboardFocus>(app, s.touches(), s.alerts(), s.stage(), s.speech());
     impl->settle();
     return std::unique_ptr<PictureRun>(new PictureRun(std::move(impl)));
 }
@@ -80,7 +85,15 @@ PictureRun::~PictureRun() = default;
 Platform& PictureRun::platform() { return impl_->session->platform(); }
 
 void PictureRun::tap(float x, float y) {
+    impl_->focus->pointerUsed();
     impl_->session->touches().tap(x, y);
+    impl_->settle();
+}
+
+void PictureRun::pointerUsed() { impl_->focus->pointerUsed(); }
+
+void PictureRun::key(Key key) {
+    impl_->focus->press(key);
     impl_->settle();
 }
 
@@ -111,6 +124,9 @@ bool PictureRun::shot(const fs::path& file, bool outlines) {
         composeHelp(overlay, impl_->app->hoverTargets(), HelpState{true, std::nullopt, 0});
         impl_->shots->renderOver(overlay);
     }
+    Stage ring;
+    ring.setTextMeasurer(impl_->shots->renderer().measurer());
+    if (impl_->focus->compose(ring)) impl_->shots->renderOver(ring);
     return impl_->shots->saveLast(file);
 }
 

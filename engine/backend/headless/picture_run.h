@@ -9,6 +9,7 @@
 
 #include "engine/application.h"
 #include "engine/backend/backend.h"
+#include "engine/backend/keys.h"
 #include "engine/platform.h"
 
 namespace dv {
@@ -26,6 +27,11 @@ public:
 
     Platform& platform();
     void tap(float x, float y);
+    // Presses a key as the window does; the focus ring it shows is in the next shot
+    // until a tap hides it.
+    void key(Key key);
+    // Hides the focus ring, as moving the mouse does.
+    void pointerUsed();
     void wait(std::int64_t ms);
     // Draws the stage and the alerts into a PNG; with outlines, the desktop help's
     // outline of every spot the application offers. False (logged) on failure.

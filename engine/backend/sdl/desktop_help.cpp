@@ -4,8 +4,8 @@
 
 namespace dv::sdl {
 
-DesktopHelp::DesktopHelp(Application& app, StageRenderer& renderer)
-    : app_(app), renderer_(renderer) {
+DesktopHelp::DesktopHelp(Application& app, StageRenderer& renderer, const Stage& stage)
+    : app_(app), renderer_(renderer), stage_(stage) {
     overlay_.setTextMeasurer(renderer_.measurer());
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
@@ -51,6 +51,7 @@ const Stage* DesktopHelp::compose() {
     state_.pointerCaption = app_.captionMode() != CaptionMode::Off;
     overlayShown_ = state_.outlines || state_.pointerX.has_value();
     if (!overlayShown_) return nullptr;
+    state_.keepClear = state_.pointerX ? shownTexts(stage_) : std::vector<Rect>{};
     hovered_ = composeHelp(overlay_, app_.hoverTargets(), state_);
     return &overlay_;
 }

@@ -15,7 +15,8 @@ namespace dv::sdl {
 // outlines every such spot; the C key steps the caption mode of the game.
 class DesktopHelp {
 public:
-    DesktopHelp(Application& app, StageRenderer& renderer);
+    // `stage` is the game's: its texts are what the caption keeps clear of.
+    DesktopHelp(Application& app, StageRenderer& renderer, const Stage& stage);
     ~DesktopHelp();
     DesktopHelp(const DesktopHelp&) = delete;
     DesktopHelp& operator=(const DesktopHelp&) = delete;
@@ -31,6 +32,7 @@ public:
 private:
     Application& app_;
     StageRenderer& renderer_;
+    const Stage& stage_;
     Stage overlay_;
     HelpState state_;
     std::optional<std::size_t> hovered_;

@@ -28,6 +28,7 @@
 #include "engine/backend/sdl/stage_renderer.h"
 #include "engine/backend/session.h"
 #include "engine/backend/session_host.h"
+#include "engine/backend/background_voice.h"
 #include "engine/backend/speech_dispatcher_voice.h"
 #include "engine/files.h"
 
@@ -498,8 +499,13 @@ int runWindow(Application& app, const BackendOptions& options) {
         /*languageFromEnvironment=*/true,
         [&app](const Settings& s) { return app.settingsProblem(s); },
         [](const Logger& log) -> std::unique_ptr<Voice> {
-            return std::make_unique<SpeechDispatcherVoice>(
-                [&log] { return connectSpeechDispatcher(log); }, log);
+            return std::make_unique<BackgroundVoice>(
+                [](const Logger& workerLog) -> std::unique_ptr<Voice> {
+                    return std::make_unique<SpeechDispatcherVoice>(
+                        [&workerLog] { return connectSpeechDispatcher(workerLog, kSpeechPatience); },
+                        workerLog);
+                },
+                log);
         }};
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
@@ -543,7 +549,7 @@ int runWindow(Application& app, const BackendOptions& options) {
     std::optional<script::Runner> runner;
     if (parsed) runner.emplace(parsed->commands, host, std::cout);
     Input input(session->touches());
-    sdl::DesktopHelp help(app, renderer);  // hover captions and Tab outlines
+    sdl::DesktopHelp help(app, renderer, session->stage());  // hover captions and Tab outlines
 
     WindowLoop loop({app, *session, window, renderer, help, keys, input, host,
                      runner ? &*runner : nullptr, options.onFramePresented});

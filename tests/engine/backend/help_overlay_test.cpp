@@ -75,5 +75,68 @@ TEST(HelpOverlay, TabOutlinesEverySpotWithItsName) {
     EXPECT_EQ(hammerEdges, 4);
 }
 
+std::vector<Rect> platesOf(const Stage& s) {
+    std::vector<Rect> out;
+    for (const ObjectId id : s.order()) {
+        if (const DisplayObject* o = s.get(id); o && o->kind == ObjectKind::RoundedRect)
+            out.push_back(s.bounds(*o));
+    }
+    return out;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+}
+
+TEST(HelpOverlay, TagsOfSpotsSharingACornerDoNotCoverEachOther) {
+    const std::vector<HoverTarget> nested = {
+        {Rect{100, 100, 400, 300}, "table", "", ""},
+        {Rect{100, 100, 250, 200}, "glass", "", ""},
+        {Rect{100, 100, 180, 150}, "coin", "", ""},
+    };
+    Stage overlay;
+    composeHelp(overlay, nested, HelpState{true, std::nullopt, 0});
+    const std::vector<Rect> tags = platesOf(overlay);
+    ASSERT_EQ(tags.size(), 3u);
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(tags[i], tags[j])) << i << " on " << j;
+}
+
+TEST(HelpOverlay, CaptionsBesideThePointerKeepOffTheGamesOwnTexts) {
+    struct Case {
+        const char* what;
+        float x, y;
+        Rect text;  // a prompt or a caption plate where the caption would go
+    };
+    const std::vector<Case> cases = {
+        {"below right", 150, 150, Rect{160, 170, 300, 200}},
+        {"turned back in at the edge", 1000, 150, Rect{850, 170, 1000, 200}},
+    };
+    for (const Case& c : cases) {
+        Stage overlay;
+        HelpState state{false, c.x, c.y};
+        state.keepClear = {c.text};
+        composeHelp(overlay, kTargets, state);
+        const std::vector<Rect> plates = platesOf(overlay);
+        ASSERT_EQ(plates.size(), 1u) << c.what;
+        EXPECT_FALSE(overlap(plates.front(), c.text)) << c.what;
+    }
+    Stage ring;
+    const Rect prompt{300, 330, 724, 360};  // "(click anywhere to continue)"
+    composeFocusRing(ring, Rect{0, 0, 1024, 640}, Point{512, 300}, "continue", "en", {prompt});
+    ASSERT_EQ(platesOf(ring).size(), 1u);
+    EXPECT_FALSE(overlap(platesOf(ring).front(), prompt)) << "the focus ring's caption";
+}
+
+TEST(HelpOverlay, TextsBeneathAnOpaquePictureAreNotShown) {
+    Stage stage;
+    const ObjectId hidden = stage.newText("under the backdrop", 200, 200, 20);
+    stage.newImage("backdrop.png", 1024, 640, 512, 320);
+    stage.newText("on top", 600, 400, 20);
+    const std::vector<Rect> shown = shownTexts(stage);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(overlap(shown.front(), stage.bounds(*stage.get(hidden))));
+}
+
 }  // namespace
 }  // namespace dv

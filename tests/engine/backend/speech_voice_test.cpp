@@ -15,12 +15,19 @@ class FakeConnection final : public SpeechConnection {
 public:
     FakeConnection(std::vector<std::string>& calls, std::vector<std::string> voices)
         : calls_(calls), voices_(std::move(voices)) {}
-    void cancel() override { calls_.push_back("cancel"); }
-    void say(const std::string& text) override { calls_.push_back("say " + text); }
-    void setLanguage(const std::string& code) override { calls_.push_back("language " + code); }
+    bool cancel() override { return record("cancel"); }
+    bool say(const std::string& text) override { return record("say " + text); }
+    bool setLanguage(const std::string& code) override { return record("language " + code); }
     std::vector<std::string> voiceLanguages() override { return voices_; }
 
+    // Every call from this one on fails, as on a connection the service closed.
+    int failFrom = -1;
+
 private:
+    bool record(std::string call) {
+        calls_.push_back(std::move(call));
+        return failFrom < 0 || static_cast<int>(calls_.size()) < failFrom;
+    }
     std::vector<std::string>& calls_;
     std::vector<std::string> voices_;
 };
@@ -93,6 +100,27 @@ TEST_F(VoiceTest, WithoutTheServiceTextsAreDroppedAndNoReconnectIsTried) {
     voice.speak("one", "en");
     voice.speak("two", "en");
     EXPECT_EQ(tries, 1);
+}
+
+TEST_F(VoiceTest, AServiceThatFailsACallIsDroppedWithOneLine) {
+    FakeConnection* fake = nullptr;
+    SpeechDispatcherVoice voice(
+        [&]() -> std::unique_ptr<SpeechConnection> {
+            ++connections;
+            auto c = std::make_unique<FakeConnection>(calls, std::vector<std::string>{"en"});
+            fake = c.get();
+            return c;
+        },
+        log);
+    voice.speak("heard", "en");
+    fake->failFrom = static_cast<int>(calls.size()) + 1;
+    voice.speak("lost", "en");
+    const std::size_t callsWhenDropped = calls.size();
+    voice.speak("never sent", "en");
+    voice.speak("nor this", "ar");
+    EXPECT_EQ(calls.size(), callsWhenDropped) << "a dropped service gets no more calls";
+    EXPECT_EQ(connections, 1);
+    EXPECT_EQ(logged, (std::vector<std::string>{"speech: the speech service went away, speech dropped"}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/keyboard_focus.h"
 #include "game/service_modules.h"
 #include "services/carousel/carousel.h"
 #include "support/game_harness.h"
@@ -51,11 +52,13 @@ std::vector<GameEntry> gamesNamed(std::initializer_list<const char*> codes) {
 
 class CarouselTest : public ::testing::Test {
 protected:
-    explicit CarouselTest(std::string market = "google") : h(options(std::move(market))) {}
+    explicit CarouselTest(std::string market = "google", std::string language = "en")
+        : h(options(std::move(market), std::move(language))) {}
 
-    HarnessOptions options(std::string market) {
+    HarnessOptions options(std::string market, std::string language) {
         HarnessOptions o;
         o.market = std::move(market);
+        o.language = std::move(language);
         o.wiring = [this](Shell& s) {
             s.context.services.callHome = [this](const std::string& p, const std::string& v) {
                 calls.push_back(p + " " + v);
@@ -96,6 +99,14 @@ protected:
             if (o.visible && o.x == kCentreX && o.width == 500) return s;
         }
         return 0;
+    }
+    // The first object drawing `file` or showing `text`.
+    const DisplayObject* find(const std::string& file, const std::string& text = "") {
+        for (const ObjectId id : h.stage().order()) {
+            const DisplayObject* o = h.stage().get(id);
+            if (o && (file.empty() || o->file == file) && (text.empty() || o->text == text)) return o;
+        }
+        return nullptr;
     }
     int countSounds(const std::string& file) {
         const auto played = h.sounds();
@@ -419,6 +430,44 @@ TEST_F(CarouselTest, HoverShowsTheControlsOfTheStateOnTop) {
     EXPECT_EQ(labels(), (std::vector<std::string>{"T1112", "T1113", "T1117", "T1116"}));
 }
 
+// The screen's title stays above the panels that open over it.
+TEST_F(CarouselTest, TheTitleIsNeverHalfHiddenByAPanel) {
+    start();
+    ASSERT_TRUE(draw(true, false));
+    at(720);
+    const DisplayObject* title = find("", "T1109");
+    ASSERT_TRUE(title);
+    for (const char* panel : {carousel::IMG_POP_GAMEOVER_BACKGROUND, carousel::IMG_POP_SHOWCASE_BACKGROUND}) {
+        const DisplayObject* p = find(panel);
+        ASSERT_TRUE(p) << panel;
+        EXPECT_LE(h.stage().bounds(*title).y2, h.stage().bounds(*p).y1) << panel;
+    }
+}
+
+class CarouselInArabic : public CarouselTest {
+protected:
+    CarouselInArabic() : CarouselTest("google", "ar") {}
+};
+
+// Headings start where their language starts a line, above texts that do.
+TEST_F(CarouselInArabic, HeadingsStartAtTheRight) {
+    start();
+    ASSERT_TRUE(draw(true, true));
+    at(720);
+    const DisplayObject* endTitle = find("", "T1107");
+    ASSERT_TRUE(endTitle);
+    EXPECT_EQ(endTitle->align, TextAlign::Right);
+    EXPECT_EQ(endTitle->x, 76 + 480);
+    h.tap(kCentreX, 560);  // the panel closes
+    h.wait(2100);
+    h.tap(kCentreX, kIconY);
+    h.wait(900);
+    const DisplayObject* title = find("", "Game " + icon(module().showcasedSlot()).file.substr(9, 2));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->align, TextAlign::Right);
+    EXPECT_EQ(title->x, kScreenWidth - 82);
+}
+
 // ---------------------------------------------------------------- showcase
 
 class CarouselShowcase : public CarouselTest {
@@ -479,6 +528,32 @@ TEST_F(CarouselShowcase, StripLabelsWrapAtBothEnds) {
     h.wait(300);
     EXPECT_EQ(module().showcasedSlot(), 2);
     EXPECT_EQ(countSounds("carousel/fx_button.mp3"), 4);  // the icon and three switches
+}
+
+TEST_F(CarouselShowcase, ASwitchedToIconRestsAtTheShowcasesHeight) {
+    showcaseMiddle();
+    h.tap(kNextX, kStripY);  // the last slot: its icon has not glided yet
+    h.wait(300 + 900);
+    ASSERT_EQ(module().showcasedSlot(), 5);
+    EXPECT_EQ(icon(5).y, kIconY) << "drawn low, over the strip";
+    EXPECT_LE(h.stage().bounds(icon(5)).y2, kStripY - 20);
+}
+
+// The arrows' focus ring stays on an icon as it glides on.
+TEST_F(CarouselShowcase, TheKeyboardFocusFollowsAGlidingIcon) {
+    const int middle = centredSlot();  // resting in the middle
+    ASSERT_NE(middle, 0);
+    const std::string title = "Game " + icon(middle).file.substr(9, 2);
+    for (int i = 0; i < 8 && !(h.focus().focused() && h.focus().focused()->caption == title); ++i)
+        h.key(Key::Right);
+    ASSERT_TRUE(h.focus().focused());
+    ASSERT_EQ(h.focus().focused()->caption, title);
+    const Rect resting = h.focus().focused()->rect;
+    h.wait(1200);  // on its way out to the right
+    const auto followed = h.focus().focused();
+    ASSERT_TRUE(followed) << "the ring lost the icon";
+    EXPECT_EQ(followed->caption, title);
+    EXPECT_GT(followed->rect.x1, resting.x1);
 }
 
 TEST_F(CarouselShowcase, ABackgroundTapDuringASwitchClosesTheShowcaseForGood) {

@@ -1,0 +1,222 @@
+// The publisher's server under load on loopback, side by side in one run:
+// - reports per second with group commit into SQLite, against the same server with
+//   storage switched off, with the 99th-percentile latency of each;
+// - package downloads per second from the server, against Debian's nginx serving
+//   the same file (skipped when nginx is not installed).
+// Client threads live in this process too and take their share of the cores.
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <random>
+#include <vector>
+
+#include "services/backbone/call_home.h"
+#include "tools/publish/server/database.h"
+#include "tools/publish/server/publisher_server.h"
+#include "tools/publish/server/releases.h"
+#include "tools/publish/server/schema.h"
+#include "tools/publish/server/server_settings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dv::publish::server;
+
+constexpr std::size_t kPackageBytes = 150 * 1024;  // about the sample news package
+constexpr const char* kSettings = R"(
+listen.port = 0
+listen.threads = 256
+limits.requests_per_minute = 0
+limits.max_idle_connections = 4096
+[[game]]
+id = "qx.dv1"
+[[game.build]]
+version = "6"
+config_key = { salt_leading = "abcdefghijkl", salt_trailing = "0123456789ABCDEF", positions = [1, 2, 3, 30, 31, 32] }
+data_key = { salt_leading = "abcdefg", salt_trailing = "hijklmnopqr", positions = [32, 1, 16, 2, 31, 3] }
+)";
+
+long long now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+fs::path scratch() {
+    static const fs::path dir = [] {
+        std::string pattern = (fs::temp_directory_path() / "dustvale-bench-XXXXXX").string();
+        const fs::path dir = mkdtemp(pattern.data());
+        // nginx's workers run as an ordinary user and must read the package.
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        return dir;
+    }();
+    return dir;
+}
+
+std::string packageBytes() {
+    std::mt19937 random(7);
+    std::string bytes(kPackageBytes, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    return bytes;
+}
+
+enum Mode { kUnstored = 0, kSyncEachCommit = 1, kSyncNormal = 2 };
+
+// One server per mode for the whole run.
+PublisherServer& serverFor(int mode) {
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<PublisherServer>> servers;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto& slot = servers[mode];
+    if (!slot) {
+        const fs::path data = scratch() / ("mode" + std::to_string(mode));
+        fs::create_directories(data);
+        std::string why;
+        auto settings = parseServerSettings(kSettings, data, &why);
+        settings->dataDir = data;
+        settings->sqliteSyncEachCommit = mode != kSyncNormal;
+        {
+            const auto db = openDatabase(settings->databaseAddress());
+            ensureSchema(*db);
+            bool added = false;
+            addPackage(*db, "bench1", packageBytes(), now(), &added, &why);
+        }
+        ServerHooks hooks;
+        hooks.storeReports = mode != kUnstored;
+        slot = std::make_unique<PublisherServer>(*settings, hooks);
+    }
+    return *slot;
+}
+
+std::string report(int thread, long long i) {
+    dv::backbone::ReportValues v{"bench" + std::to_string(thread) + "x" + std::to_string(i), "0", "simulator", "6",
+                                 "US", "en", "Hi", "NA", "qx.dv1", "lite", "en"};
+    return dv::backbone::reportBody(v, {1 + static_cast<int>(i % 900000), now(), 1 + thread});
+}
+
+// Latencies of all threads of one run, for the 99th percentile.
+struct Latencies {
+    std::mutex mutex;
+    std::vector<double> micros;
+    void add(const std::vector<double>& mine) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        micros.insert(micros.end(), mine.begin(), mine.end());
+    }
+    double p99() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (micros.empty()) return 0;
+        std::sort(micros.begin(), micros.end());
+        return micros[static_cast<std::size_t>(static_cast<double>(micros.size() - 1) * 0.99)];
+    }
+};
+
+void BM_Reports(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    const bool store = mode != kUnstored;
+    PublisherServer& server = serverFor(mode);
+    static Latencies latencies[3];
+    Latencies& mine = latencies[mode];
+    if (state.thread_index() == 0) {
+        const std::lock_guard<std::mutex> lock(mine.mutex);
+        mine.micros.clear();
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);  // as curl does: no wait for the ack of the headers
+    const long long commitsBefore = server.writer().commits(), storedBefore = server.writer().storedReports();
+    std::vector<double> times;
+    long long i = 0;
+    for (auto _ : state) {
+        const std::string body = report(state.thread_index(), i++);
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = client.Post("/backbone/callhome.php", body, "application/x-www-form-urlencoded");
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (!r || r->status != 200) state.SkipWithError("report not answered");
+    }
+    mine.add(times);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["p99_us"] = benchmark::Counter(mine.p99(), benchmark::Counter::kAvgThreads);
+    const long long commits = server.writer().commits() - commitsBefore;
+    if (store && commits > 0)
+        state.counters["reports_per_commit"] = benchmark::Counter(
+            static_cast<double>(server.writer().storedReports() - storedBefore) / static_cast<double>(commits),
+            benchmark::Counter::kAvgThreads);
+}
+// store: 1 every commit on the disk (the default), 2 "normal" SQLite commits, 0 none.
+BENCHMARK(BM_Reports)->ArgName("store")->Arg(1)->Arg(2)->Arg(0)->Threads(16)->Threads(128)->UseRealTime()->MinTime(3);
+
+// nginx serving the same file from a folder of this run, on a loopback port.
+struct Nginx {
+    pid_t pid = -1;
+    int port = 0;
+    Nginx() {
+        if (!fs::exists("/usr/sbin/nginx")) return;
+        const fs::path root = scratch() / "nginx";
+        fs::create_directories(root / "backbone" / "zippackages");
+        std::ofstream(root / "backbone" / "zippackages" / "bench1.zip", std::ios::binary) << packageBytes();
+        port = 20000 + static_cast<int>(getpid() % 20000);
+        std::ofstream(root / "nginx.conf")
+            << "daemon off; worker_processes auto; error_log " << (root / "error.log").string() << ";\n"
+            << "pid " << (root / "nginx.pid").string() << ";\nevents { worker_connections 4096; }\n"
+            << "http { access_log off; sendfile on; tcp_nopush on; etag on;\n"
+            << "  client_body_temp_path " << root.string() << "; proxy_temp_path " << root.string() << ";\n"
+            << "  fastcgi_temp_path " << root.string() << "; uwsgi_temp_path " << root.string() << ";\n"
+            << "  scgi_temp_path " << root.string() << ";\n"
+            << "  server { listen 127.0.0.1:" << port << "; root " << root.string() << ";\n"
+            << "    location /backbone/zippackages/ { add_header Cache-Control \"public, max-age=31536000, immutable\"; } } }\n";
+        pid = fork();
+        if (pid == 0) {
+            execl("/usr/sbin/nginx", "nginx", "-c", (root / "nginx.conf").c_str(), "-p", root.c_str(), nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 200; ++i) {
+            httplib::Client probe("127.0.0.1", port);
+            if (probe.Get("/backbone/zippackages/bench1.zip")) return;
+            usleep(10000);
+        }
+    }
+    ~Nginx() {
+        if (pid > 0) {
+            kill(pid, SIGQUIT);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+void download(benchmark::State& state, int port) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    for (auto _ : state) {
+        const auto r = client.Get("/backbone/zippackages/bench1.zip");
+        if (!r || r->status != 200 || r->body.size() != kPackageBytes) state.SkipWithError("download failed");
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(kPackageBytes));
+}
+
+void BM_PackageDownloads_Server(benchmark::State& state) { download(state, serverFor(kSyncEachCommit).port()); }
+BENCHMARK(BM_PackageDownloads_Server)->Threads(16)->UseRealTime()->MinTime(3);
+
+void BM_PackageDownloads_Nginx(benchmark::State& state) {
+    static Nginx nginx;
+    if (nginx.pid <= 0) {
+        state.SkipWithError("nginx is not installed");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    download(state, nginx.port);
+}
+BENCHMARK(BM_PackageDownloads_Nginx)->Threads(16)->UseRealTime()->MinTime(3);
+
+}  // namespace

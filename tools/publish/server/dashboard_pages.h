@@ -1,0 +1,25 @@
+#pragma once
+// The dashboard's pages, drawn on the server: plain HTML with inline SVG charts and
+// one small style sheet, nothing fetched from elsewhere, laid out for phones too.
+#include <string>
+#include <vector>
+
+#include "tools/publish/server/dashboard_tables.h"
+
+namespace dv::publish::server {
+
+struct PageContext {
+    std::string dashboardPath;  // "/dashboard"
+    std::vector<std::string> games;
+    std::string game;  // the one shown
+    std::string csrf;
+};
+
+std::string loginPage(const std::string& dashboardPath, const std::string& message);
+std::string overviewPage(const PageContext& context, const std::vector<Table>& tables);
+std::string tablePage(const PageContext& context, const Table& table);
+std::string htmlEscape(const std::string& text);
+// An SVG chart of the table's counts (its last column), or "" when it has none.
+std::string chartSvg(const Table& table);
+
+}  // namespace dv::publish::server

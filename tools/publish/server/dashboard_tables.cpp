@@ -1,0 +1,96 @@
+#include "tools/publish/server/dashboard_tables.h"
+
+namespace dv::publish::server {
+
+namespace {
+
+struct Spec {
+    const char* name;
+    const char* title;
+    Chart chart;
+    std::vector<std::string> columns;
+    const char* sql;  // $1 is the game
+};
+
+#define PLAYERS_BY(column) \
+    "SELECT " column ", count(DISTINCT device) FROM reports WHERE game = $1 GROUP BY " column \
+    " ORDER BY 2 DESC, 1"
+#define EVENTS_BY_DETAIL(event) \
+    "SELECT detail, count(*) FROM reports WHERE game = $1 AND event = '" event "' GROUP BY detail ORDER BY 2 DESC, 1"
+
+const std::vector<Spec>& specs() {
+    static const std::vector<Spec> all = {
+        {"starts", "Starts per day", Chart::Columns, {"Day", "Starts"},
+         "SELECT day, count(*) FROM reports WHERE game = $1 AND event = 'Hi' GROUP BY day ORDER BY day"},
+        {"languages", "Players by language", Chart::Bars, {"Language", "Players"}, PLAYERS_BY("language")},
+        {"countries", "Players by country", Chart::Bars, {"Country", "Players"}, PLAYERS_BY("country")},
+        {"markets", "Players by market", Chart::Bars, {"Market", "Players"}, PLAYERS_BY("market")},
+        {"builds", "Players by build", Chart::Bars, {"Build", "Players"}, PLAYERS_BY("build")},
+        {"editions", "Players by edition", Chart::Bars, {"Edition", "Players"}, PLAYERS_BY("edition")},
+        {"adoption", "Players by configuration version (the newest each has reported)", Chart::Bars,
+         {"Configuration", "Players"},
+         "SELECT version, count(*) FROM (SELECT device, max(config_version) AS version FROM reports "
+         "WHERE game = $1 GROUP BY device) AS newest GROUP BY version ORDER BY version"},
+        {"news", "Taps per news article", Chart::Bars, {"Article", "Taps"}, EVENTS_BY_DETAIL("news_tapped")},
+        {"carousel", "Taps per carousel game", Chart::Bars, {"Game", "Taps"}, EVENTS_BY_DETAIL("carousel_tapped")},
+        {"shares", "Shares per channel", Chart::Bars, {"Channel", "Shares"}, EVENTS_BY_DETAIL("game_shared")},
+        {"ratings", "Rating page opened", Chart::Bars, {"From", "Ratings"}, EVENTS_BY_DETAIL("rate_game")},
+        {"finished", "Games finished", Chart::Bars, {"Milestone", "Players"},
+         "SELECT detail, count(DISTINCT device) FROM reports WHERE game = $1 AND event = 'milestone' "
+         "GROUP BY detail ORDER BY 1"},
+        {"adcycles", "Ad networks' full cycles", Chart::Bars, {"Networks in order", "Cycles"},
+         EVENTS_BY_DETAIL("ADS_CYCLED")},
+        {"rejected", "Reports refused (all games)", Chart::None, {"Day", "Reason", "Reports"},
+         "SELECT day, reason, count FROM rejections WHERE $1 = $1 ORDER BY day DESC, reason"},
+    };
+    return all;
+}
+
+#undef PLAYERS_BY
+#undef EVENTS_BY_DETAIL
+
+std::string csvCell(const std::string& value) {
+    std::string cell = value;
+    if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@' ||
+                          cell[0] == '\t' || cell[0] == '\r'))
+        cell = "'" + cell;
+    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
+    std::string quoted = "\"";
+    for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+}  // namespace
+
+std::vector<std::string> tableNames() {
+    std::vector<std::string> names;
+    for (const Spec& s : specs()) names.push_back(s.name);
+    return names;
+}
+
+std::optional<Table> loadTable(Database& db, const std::string& name, const std::string& game) {
+    for (const Spec& s : specs()) {
+        if (name != s.name) continue;
+        Table table{s.name, s.title, s.chart, s.columns, {}};
+        for (const Row& row : db.query(s.sql, {text(game)})) {
+            std::vector<std::string> cells;
+            for (const auto& cell : row) cells.push_back(cell.value_or(""));
+            table.rows.push_back(std::move(cells));
+        }
+        return table;
+    }
+    return std::nullopt;
+}
+
+std::string toCsv(const Table& table) {
+    std::string out;
+    const auto line = [&out](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + csvCell(cells[i]);
+        out += "\r\n";
+    };
+    line(table.columns);
+    for (const auto& row : table.rows) line(row);
+    return out;
+}
+
+}  // namespace dv::publish::server

@@ -1,0 +1,13 @@
+#pragma once
+// The two database engines behind Database.
+#include <memory>
+#include <string>
+
+#include "tools/publish/server/database.h"
+
+namespace dv::publish::server {
+
+std::unique_ptr<Database> openSqlite(const std::string& path, bool syncEachCommit);
+std::unique_ptr<Database> openPostgres(const std::string& address);
+
+}  // namespace dv::publish::server
