@@ -90,7 +90,8 @@ std::optional<std::string> Files::read(const fs::path& p) {
 bool Files::writeAtomic(const fs::path& p, std::string_view data, bool durable) {
     if (p.filename().empty()) return false;
     std::error_code ec;
-    if (fs::exists(p, ec) && !fs::is_regular_file(p, ec)) return false;
+    const fs::file_status status = fs::status(p, ec);  // one look, not two: every tap saves
+    if (fs::exists(status) && !fs::is_regular_file(status)) return false;
     const fs::path temp = temporaryBeside(p);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
