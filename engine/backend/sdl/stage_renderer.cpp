@@ -105,6 +105,25 @@ bool everyPixelOpaque(SDL_Surface* argb) {
     return true;
 }
 
+// Narrows dst to its part on the virtual screen and src to the part of the texture
+// that lands there; false when nothing of it is on screen.
+bool clipToScreen(SDL_FRect& dst, SDL_Rect& src) {
+    const double left = std::max(0.0, static_cast<double>(dst.x));
+    const double top = std::max(0.0, static_cast<double>(dst.y));
+    const double right = std::min(static_cast<double>(kScreenWidth), static_cast<double>(dst.x) + dst.w);
+    const double bottom = std::min(static_cast<double>(kScreenHeight), static_cast<double>(dst.y) + dst.h);
+    if (!(right > left) || !(bottom > top)) return false;  // also for sizes that are no numbers
+    const double sx = src.w / static_cast<double>(dst.w), sy = src.h / static_cast<double>(dst.h);
+    const int x1 = static_cast<int>(std::floor((left - dst.x) * sx));
+    const int y1 = static_cast<int>(std::floor((top - dst.y) * sy));
+    const int x2 = std::min(src.w, static_cast<int>(std::ceil((right - dst.x) * sx)));
+    const int y2 = std::min(src.h, static_cast<int>(std::ceil((bottom - dst.y) * sy)));
+    src = SDL_Rect{x1, y1, std::max(1, x2 - x1), std::max(1, y2 - y1)};
+    dst = SDL_FRect{static_cast<float>(left), static_cast<float>(top),
+                    static_cast<float>(right - left), static_cast<float>(bottom - top)};
+    return true;
+}
+
 // The picture's bytes when the file is no larger than a picture within the limits
 // can be; nullopt with *why otherwise.
 std::optional<std::string> pictureBytes(const std::filesystem::path& path,
@@ -306,17 +325,21 @@ void StageRenderer::drawImage(const DisplayObject& o) {
     int w = 0, h = 0;
     SDL_Texture* texture = picture(o, w, h);
     if (!texture) return;
-    if (software_ && o.rotation == 0) {
-        // Scaling while blending is the software renderer's slowest path; a copy at the
-        // drawn size, kept in its own smaller cache, makes the next frames plain blits.
-        // A copy is made only at a size a picture may have: a piece drawn larger is
-        // scaled while it is drawn.
-        const bool copyable = o.width <= static_cast<float>(limits_.maxWidth) &&
+    // A piece drawn larger than any picture may be is drawn through its part on screen
+    // only: the software renderer scales while blending through a surface as large as
+    // the whole piece.
+    const bool withinLimits = o.width <= static_cast<float>(limits_.maxWidth) &&
                               o.height <= static_cast<float>(limits_.maxHeight) &&
                               static_cast<double>(o.width) * o.height <=
                                   static_cast<double>(limits_.maxPixels);
-        const int dw = copyable ? static_cast<int>(std::lround(o.width)) : 0;
-        const int dh = copyable ? static_cast<int>(std::lround(o.height)) : 0;
+    SDL_FRect dst{o.x - o.width / 2, o.y - o.height / 2, o.width, o.height};
+    SDL_Rect src{0, 0, w, h};
+    if (!withinLimits && (o.rotation != 0 || !clipToScreen(dst, src))) return;
+    if (software_ && o.rotation == 0 && withinLimits) {
+        // Scaling while blending is the software renderer's slowest path; a copy at the
+        // drawn size, kept in its own smaller cache, makes the next frames plain blits.
+        const int dw = static_cast<int>(std::lround(o.width));
+        const int dh = static_cast<int>(std::lround(o.height));
         if (dw > 0 && dh > 0 && (dw != w || dh != h)) {
             int sw = 0, sh = 0;
             SDL_Texture* const source = texture;
@@ -331,8 +354,8 @@ void StageRenderer::drawImage(const DisplayObject& o) {
     SDL_SetTextureBlendMode(texture, copyOnly ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, o.color.r, o.color.g, o.color.b);
     SDL_SetTextureAlphaMod(texture, alphaByte(o.alpha));
-    const SDL_FRect dst{o.x - o.width / 2, o.y - o.height / 2, o.width, o.height};
-    copy(texture, dst, o.rotation, nullptr);
+    if (withinLimits) copy(texture, dst, o.rotation, nullptr);
+    else SDL_RenderCopyF(renderer_, texture, &src, &dst);
 }
 
 StageRenderer::TextImage StageRenderer::textImage(const std::string& text, const TextStyle& style) {

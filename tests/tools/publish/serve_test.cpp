@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -110,6 +111,38 @@ TEST(PublishServe, RefusesBadOptions) {
         EXPECT_EQ(serve.wait(), 2) << args.front();
         EXPECT_NE(serve.err().find("usage: dustvale-publish serve"), std::string::npos);
     }
+}
+
+}  // namespace
+}  // namespace dv
+
+namespace dv {
+namespace {
+
+TEST(PublishServe, AnswersBrowsersFromAllowedOriginsOnly) {
+    test::TempDir dir;
+    ServeProcess serve(dir, {"--root", dir.path().string(), "--port", "0", "--allow-origin", "https://play.example"});
+    const auto base = serve.baseUrl();
+    ASSERT_TRUE(base) << serve.err();
+    const int port = std::stoi(base->substr(std::string("http://127.0.0.1:").size()));
+    httplib::Client client("127.0.0.1", port);
+    const auto allowed = client.Post("/backbone/callhome.php", {{"Origin", "https://play.example"}}, "QUORVANE=INC",
+                                     "application/x-www-form-urlencoded");
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(allowed->get_header_value("Access-Control-Allow-Origin"), "https://play.example");
+    const auto other = client.Post("/backbone/callhome.php", {{"Origin", "https://evil.example"}}, "QUORVANE=INC",
+                                   "application/x-www-form-urlencoded");
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->has_header("Access-Control-Allow-Origin"));
+    httplib::Request preflight;
+    preflight.method = "OPTIONS";
+    preflight.path = "/backbone/zippackages/news1.zip";
+    preflight.headers = {{"Origin", "https://play.example"}, {"Access-Control-Request-Method", "GET"}};
+    const auto answer = client.send(preflight);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 204);
+    EXPECT_NE(answer->get_header_value("Access-Control-Allow-Methods").find("GET"), std::string::npos);
+    EXPECT_EQ(serve.stop(), 0) << serve.err();
 }
 
 }  // namespace

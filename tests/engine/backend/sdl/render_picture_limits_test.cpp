@@ -2,6 +2,7 @@
 // decoders see them: a picture bomb is refused and logged, never decoded.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -86,17 +87,29 @@ TEST_F(PictureLimitsRender, APictureWithinTheLimitsIsDrawnAndTheLimitsAreSetting
     EXPECT_TRUE(logged("RENDER: refusing picture wide.png: it declares 300 x 20 pixels, more than 200 x 4096"));
 }
 
-TEST_F(PictureLimitsRender, APieceDrawnLargerThanAnyPictureGetsNoScaledCopy) {
+TEST_F(PictureLimitsRender, APieceDrawnLargerThanAnyPictureIsDrawnThroughItsPartOnScreen) {
     writeGreen("small.png", 40, 20);
     stage.newImage("small.png", 80, 40, 512, 320);
     shot.render(stage, alerts);
     EXPECT_EQ(shot.renderer().scaledCache().stats().entries, 1u);
     shot.renderer().scaledCache().clear();
 
-    // Scaled while drawn instead: a copy at this size would take gigabytes.
+    // Neither a scaled copy nor the blending may take a surface of the piece's size:
+    // that would be gigabytes.
     stage.get(stage.newImage("small.png", 200000, 100000, 512, 320))->alpha = 0.5f;
-    EXPECT_NE(centreAfterRender(), (Pixel{0, 0, 0, 255}));
+    shot.render(stage, alerts);
+    EXPECT_EQ(shot.pixel(100, 100), (Pixel{0, 128, 0, 255})) << "half green over black";
     EXPECT_EQ(shot.renderer().scaledCache().stats().entries, 1u) << "only the first piece's copy";
+
+    for (const float size : {1e30f, std::numeric_limits<float>::infinity(),
+                             std::numeric_limits<float>::quiet_NaN()}) {
+        stage.clear();
+        stage.get(stage.newImage("small.png", size, size, 512, 320))->alpha = 0.5f;
+        shot.render(stage, alerts);
+    }
+    stage.clear();
+    stage.get(stage.newImage("small.png", 200000, 100000, 0, -60000))->rotation = 30;
+    EXPECT_EQ(centreAfterRender(), (Pixel{0, 0, 0, 255})) << "a turned one is not drawn";
 }
 
 }  // namespace
