@@ -3,8 +3,15 @@
 // the hall side with all five overlays. The save is kept out of the figure by a
 // documents folder that does not exist (the write fails at once); the "Saved"
 // variants include it.
+//
+// Every tap saves, and even a save that fails first names its temporary file:
+// BM_SaveIntoMissingFolder is that part alone, the file write left out. Drawing the
+// name's randomness from std::random_device once made it most of a tap's cost.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
+#include "engine/files.h"
 #include "headless_game.h"
 
 namespace {
@@ -30,12 +37,19 @@ void tapHallSide(benchmark::State& state, bool save) {
     if (shell.view != 96) state.SkipWithError("the tap left the view");
 }
 
+void BM_SaveIntoMissingFolder(benchmark::State& state) {
+    const std::filesystem::path target =
+        std::filesystem::temp_directory_path() / "dv-bench-no-such-folder" / "save.txt";
+    for (auto _ : state) benchmark::DoNotOptimize(dv::Files::writeAtomic(target, "x", false));
+}
+
 void BM_TapPianoKey(benchmark::State& state) { tapPianoKey(state, false); }
 void BM_TapPianoKeySaved(benchmark::State& state) { tapPianoKey(state, true); }
 void BM_TapHallSideWithOverlays(benchmark::State& state) { tapHallSide(state, false); }
 void BM_TapHallSideWithOverlaysSaved(benchmark::State& state) { tapHallSide(state, true); }
 
 BENCHMARK(BM_TapPianoKey)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveIntoMissingFolder)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TapPianoKeySaved)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TapHallSideWithOverlays)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TapHallSideWithOverlaysSaved)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -1,6 +1,7 @@
 #include "engine/animator.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace dv {
 namespace {
@@ -70,16 +71,37 @@ void Animator::apply(Running& r, std::int64_t nowMs) {
         for (int i = 0; i < kProps; ++i) r.from[i] = fieldOf(*o, i);
         r.started = true;
     }
+    for (int i = 0; i < kProps; ++i) {
+        if (targetOf(r.tween, i)) fieldOf(*o, i) = valueAt(r, i, nowMs);
+    }
+}
+
+float Animator::valueAt(const Running& r, int i, std::int64_t nowMs) {
+    const float to = *targetOf(r.tween, i);
     const float t = r.tween.durationMs == 0
                         ? 1.0f
                         : static_cast<float>(nowMs - r.startMs) /
                               static_cast<float>(r.tween.durationMs);
-    const float k = ease(r.tween.easing, t);
-    for (int i = 0; i < kProps; ++i) {
-        if (const auto& to = targetOf(r.tween, i)) {
-            fieldOf(*o, i) = t >= 1.0f ? *to : r.from[i] + (*to - r.from[i]) * k;
-        }
+    return t >= 1.0f ? to : r.from[i] + (to - r.from[i]) * ease(r.tween.easing, t);
+}
+
+std::optional<std::int64_t> Animator::sizeStepMs(const Running& r, std::int64_t nowMs) {
+    constexpr int kFontSize = kProps - 1;
+    for (int i = 0; i < kFontSize; ++i) {
+        if (targetOf(r.tween, i)) return std::nullopt;
     }
+    if (!r.tween.fontSize || !r.started) return std::nullopt;
+    const std::int64_t end = r.startMs + r.tween.durationMs;
+    const long now = std::lround(valueAt(r, kFontSize, nowMs));
+    // Every easing runs one way, so the first moment of another whole size is found
+    // by halving the rest of the animation.
+    std::int64_t same = nowMs, other = end;
+    if (other <= same || std::lround(valueAt(r, kFontSize, other)) == now) return end;
+    while (other - same > 1) {
+        const std::int64_t mid = same + (other - same) / 2;
+        (std::lround(valueAt(r, kFontSize, mid)) == now ? same : other) = mid;
+    }
+    return other;
 }
 
 int Animator::update(std::int64_t nowMs) {
@@ -120,7 +142,9 @@ std::int64_t Animator::nextEventMs(std::int64_t nowMs) const {
 std::vector<Animator::Moving> Animator::moving(std::int64_t nowMs) const {
     std::vector<Moving> found;
     for (const Running& r : running_) {
-        if (r.startMs <= nowMs) found.push_back({r.target, r.tween.alpha.has_value()});
+        if (r.startMs <= nowMs) {
+            found.push_back({r.target, r.tween.alpha.has_value(), sizeStepMs(r, nowMs)});
+        }
     }
     return found;
 }

@@ -40,11 +40,15 @@ public:
     // Earliest moment after nowMs at which an animation starts or ends, or -1.
     std::int64_t nextEventMs(std::int64_t nowMs) const;
     bool empty() const { return running_.empty(); }
-    // The animations that have begun by nowMs (past their delay): their objects, and
-    // whether they change the alpha (a fade-in starts from an invisible object).
+    // The animations that have begun by nowMs (past their delay): their objects,
+    // whether they change the alpha (a fade-in starts from an invisible object) and,
+    // for one that changes the font size alone, the first moment after nowMs at which
+    // the whole point size changes (texts are set at whole sizes), or its end when the
+    // size stays whole-equal until then.
     struct Moving {
         ObjectId target;
         bool fades;
+        std::optional<std::int64_t> sizeStepMs;
     };
     std::vector<Moving> moving(std::int64_t nowMs) const;
     std::size_t count() const { return running_.size(); }
@@ -61,6 +65,9 @@ private:
         float from[6] = {};
     };
     void apply(Running& r, std::int64_t nowMs);
+    // Property i of a started animation at nowMs.
+    static float valueAt(const Running& r, int i, std::int64_t nowMs);
+    static std::optional<std::int64_t> sizeStepMs(const Running& r, std::int64_t nowMs);
 
     Stage& stage_;
     std::vector<Running> running_;

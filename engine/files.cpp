@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -29,11 +30,19 @@ fs::path xdgDir(const char* variable, const char* homeFallback) {
 // a random suffix, so two writers of the same file never share a temporary.
 std::string temporaryPrefix(const fs::path& target) { return "." + target.filename().string() + "."; }
 
-fs::path temporaryBeside(const fs::path& target) {
+// Every save asks for one: the kernel's entropy is a single cheap call, where
+// std::random_device probes the processor on each construction (tens of
+// microseconds on a virtual machine, most of a tap's cost).
+std::uint64_t randomSuffix() {
+    std::uint64_t value = 0;
+    if (::getentropy(&value, sizeof value) == 0) return value;
     std::random_device entropy;
+    return std::uint64_t{entropy()} << 32 | entropy();
+}
+
+fs::path temporaryBeside(const fs::path& target) {
     std::ostringstream name;
-    name << temporaryPrefix(target) << ::getpid() << '.' << std::hex
-         << entropy() << entropy() << ".tmp";
+    name << temporaryPrefix(target) << ::getpid() << '.' << std::hex << randomSuffix() << ".tmp";
     return target.parent_path() / name.str();
 }
 
@@ -81,7 +90,8 @@ std::optional<std::string> Files::read(const fs::path& p) {
 bool Files::writeAtomic(const fs::path& p, std::string_view data, bool durable) {
     if (p.filename().empty()) return false;
     std::error_code ec;
-    if (fs::exists(p, ec) && !fs::is_regular_file(p, ec)) return false;
+    const fs::file_status status = fs::status(p, ec);  // one look, not two: every tap saves
+    if (fs::exists(status) && !fs::is_regular_file(status)) return false;
     const fs::path temp = temporaryBeside(p);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;

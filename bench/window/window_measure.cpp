@@ -1,10 +1,12 @@
 // Measures the game window on the display it is given (run under xvfb-run by
-// `make bench`), once with the software renderer and once with the accelerated one:
+// `make bench`), once with the software renderer and once with OpenGL:
 //   - time from the program's start to its first frame presented,
 //   - CPU over 10 s on a still view (the prologue) and on a room with the countdown,
 //   - frames presented per second during the fire animation,
-//   - resident memory after the tour of every view.
-// Every figure comes from a fresh child process running the real game in a window.
+//   - resident memory on the room with the countdown and at its peak over the tour
+//     of every view.
+// Every figure comes from a fresh child process running the real game in a window;
+// CPU and memory are read from outside, in /proc, while the game runs.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -79,19 +82,34 @@ std::vector<Scenario> scenarios() {
     };
 }
 
-long residentKb(const char* field) {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
-    }
-    return 0;
-}
+// One look at the child from outside: its CPU time and resident memory.
+struct Sample {
+    std::int64_t us = 0;
+    double cpuSeconds = 0;
+    long rssKb = 0, peakKb = 0;
+};
 
-double cpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+std::optional<Sample> sample(pid_t pid) {
+    Sample s;
+    s.us = monotonicUs();
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text)) return std::nullopt;
+    // Fields after the command name, which may hold spaces: utime and stime are the
+    // 12th and 13th of them.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) ticks += std::atol(field.c_str());
+    }
+    s.cpuSeconds = static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) s.rssKb = std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) s.peakKb = std::atol(line.c_str() + 6);
+    }
+    return s;
 }
 
 // In the child: runs the game in the window with the scenario and prints key=value lines.
@@ -115,43 +133,24 @@ int child(const Scenario& scenario) {
     options.onFramePresented = [&] {
         const std::int64_t now = monotonicUs();
         std::lock_guard<std::mutex> lock(mutex);
-        if (frames.empty()) firstFrameUs = now;
+        if (frames.empty()) {
+            firstFrameUs = now;
+            // At once: the measuring parent times its spans from it.
+            std::cout << "first_frame_us=" << now << std::endl;
+        }
         frames.push_back(now);
     };
-
-    std::map<std::string, double> cpu;
-    std::atomic<bool> done{false};
-    std::thread sampler([&] {
-        while (firstFrameUs == 0 && !done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto at = [&](double s) {
-            const std::int64_t until = firstFrameUs + static_cast<std::int64_t>(s * 1e6);
-            while (!done && monotonicUs() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            return !done;
-        };
-        for (const auto& [name, span] : scenario.spans) {
-            if (!at(span.first)) return;
-            const double before = cpuSeconds();
-            if (!at(span.second)) return;
-            cpu[name] = cpuSeconds() - before;
-        }
-    });
 
     int status = 0;
     {
         dv::Game game;
         status = dv::runWindow(game, options);
-        // Before the window's textures go: what the run holds at its end.
-        std::cout << "rss_end_kb=" << residentKb("VmRSS:") << "\n";
+        // The parent counts only what it saw while the window was open.
+        std::cout << "window_closed_us=" << monotonicUs() << std::endl;
     }
-    done = true;
-    sampler.join();
-    std::cout << "status=" << status << "\n"
-              << "first_frame_us=" << firstFrameUs << "\n"
-              << "rss_peak_kb=" << residentKb("VmHWM:") << "\n";
+    std::cout << "status=" << status << "\n";
     for (const auto& [name, span] : scenario.spans) {
         const double seconds = span.second - span.first;
-        std::cout << "cpu_" << name << "=" << (cpu.count(name) ? cpu[name] / seconds * 100 : -1)
-                  << "\n";
         std::int64_t n = 0;
         for (const std::int64_t f : frames) {
             const double t = static_cast<double>(f - firstFrameUs) / 1e6;
@@ -167,6 +166,27 @@ int child(const Scenario& scenario) {
 struct Result {
     std::map<std::string, std::string> values;
     std::int64_t startUs = 0;
+    std::vector<Sample> samples;  // taken from outside every 50 ms while the child ran
+};
+
+// Looks at the child from outside until told to stop.
+class Sampler {
+public:
+    Sampler(pid_t pid, std::vector<Sample>& samples)
+        : thread_([this, pid, &samples] {
+              while (!stop_) {
+                  if (const auto s = sample(pid)) samples.push_back(*s);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+              }
+          }) {}
+    ~Sampler() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
 };
 
 // Starts this program as a child for one scenario and renderer; reads its figures.
@@ -199,11 +219,14 @@ Result spawn(const char* self, const std::string& renderer, const std::string& s
         return r;
     }
     std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
-    close(out[0]);
-    int ws = 0;
-    waitpid(pid, &ws, 0);
+    {
+        const Sampler sampler(pid, r.samples);
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+        close(out[0]);
+        int ws = 0;
+        waitpid(pid, &ws, 0);
+    }
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         const auto eq = line.find('=');
@@ -215,6 +238,46 @@ Result spawn(const char* self, const std::string& renderer, const std::string& s
 double number(const Result& r, const std::string& key) {
     const auto it = r.values.find(key);
     return it == r.values.end() ? -1 : std::atof(it->second.c_str());
+}
+
+// The first sample taken at or after `seconds` past the first frame, while the window
+// was still open.
+const Sample* sampleAt(const Result& r, double seconds) {
+    const double first = number(r, "first_frame_us");
+    const double closed = number(r, "window_closed_us");
+    if (first <= 0) return nullptr;
+    const double at = first + seconds * 1e6;
+    for (const Sample& s : r.samples) {
+        if (closed > 0 && static_cast<double>(s.us) >= closed) break;
+        if (static_cast<double>(s.us) >= at) return &s;
+    }
+    return nullptr;
+}
+
+// CPU in % of one core between two moments after the first frame; -1 when unseen.
+double cpuPercent(const Result& r, std::pair<double, double> span) {
+    const Sample* from = sampleAt(r, span.first);
+    const Sample* to = sampleAt(r, span.second);
+    if (from == nullptr || to == nullptr || to->us <= from->us) return -1;
+    return (to->cpuSeconds - from->cpuSeconds) / (static_cast<double>(to->us - from->us) / 1e6) * 100;
+}
+
+// Resident megabytes at a moment after the first frame; -1 when unseen.
+double rssMb(const Result& r, double seconds) {
+    const Sample* s = sampleAt(r, seconds);
+    return s == nullptr ? -1 : static_cast<double>(s->rssKb) / 1024;
+}
+
+// The highest resident megabytes the running game reached (its high-water mark as
+// read while the window was open).
+double peakMb(const Result& r) {
+    const double closed = number(r, "window_closed_us");
+    long peak = -1;
+    for (const Sample& s : r.samples) {
+        if (closed > 0 && static_cast<double>(s.us) >= closed) break;
+        peak = std::max(peak, s.peakKb);
+    }
+    return peak < 0 ? -1 : static_cast<double>(peak) / 1024;
 }
 
 }  // namespace
@@ -231,9 +294,10 @@ int main(int argc, char** argv) {
         std::cerr << "window_measure: needs a display; run it as xvfb-run -a " << argv[0] << "\n";
         return 1;
     }
-    std::printf("%-9s %12s %13s %14s %9s %13s %12s\n", "renderer", "first frame", "CPU prologue",
-                "CPU countdown", "fire fps", "RSS tour end", "RSS peak");
+    std::printf("%-9s %12s %13s %14s %9s %14s %14s\n", "renderer", "first frame", "CPU prologue",
+                "CPU countdown", "fire fps", "RSS countdown", "RSS tour peak");
     int failures = 0;
+    const Scenario& stillScenario = all.front();
     for (const std::string renderer : {"software", "opengl"}) {
         // One run at a time, so that no run's figures include another's load.
         std::map<std::string, Result> results;
@@ -251,12 +315,18 @@ int main(int argc, char** argv) {
             }
         }
         const Result& still = results["still"];
-        const Result& tour = results["tour"];
-        std::printf("%-9s %9.0f ms %11.2f %% %12.2f %% %9.1f %10.0f MB %9.0f MB\n",
-                    renderer.c_str(), firstMs, number(still, "cpu_prologue"),
-                    number(still, "cpu_countdown"), number(results["fire"], "fps_fire"),
-                    number(tour, "rss_end_kb") / 1024, number(tour, "rss_peak_kb") / 1024);
+        const auto span = [&](const char* name) {
+            for (const auto& [n, sp] : stillScenario.spans) {
+                if (n == name) return sp;
+            }
+            return std::pair<double, double>{0, 0};
+        };
+        std::printf("%-9s %9.0f ms %11.2f %% %12.2f %% %9.1f %11.0f MB %11.0f MB\n",
+                    renderer.c_str(), firstMs, cpuPercent(still, span("prologue")),
+                    cpuPercent(still, span("countdown")), number(results["fire"], "fps_fire"),
+                    rssMb(still, span("countdown").second), peakMb(results["tour"]));
     }
-    std::printf("(CPU in %% of one core over 10 s; first frame: the quickest of the three runs)\n");
+    std::printf("(CPU in %% of one core over 10 s and memory, read in /proc while the game runs;\n"
+                " first frame: the quickest of the three runs)\n");
     return failures == 0 ? 0 : 1;
 }

@@ -79,6 +79,28 @@ bool coversScreen(const DisplayObject& o, const OpaquePicture& opaque) {
     return o.kind == ObjectKind::Rect || (opaque && opaque(o));
 }
 
+void addOver(Hash& h, const Stage& stage, const Alerts& alerts,
+             std::initializer_list<const Stage*> overlays) {
+    if (const Alert* top = alerts.top()) {
+        h.add(top->title);
+        h.add(top->message);
+        for (const auto& b : top->buttons) h.add(b);
+        // The alert's texts are set in the stage's language.
+        h.add(stage.textLanguage());
+    }
+    h.add(std::uint64_t{alerts.count()});
+    for (const Stage* overlay : overlays) {
+        h.add(std::uint64_t{overlay != nullptr});
+        if (overlay != nullptr) addStage(h, *overlay, 0);
+    }
+}
+
+Rect unite(const Rect& a, const Rect& b) {
+    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
+bool empty(const Rect& r) { return r.x2 <= r.x1 || r.y2 <= r.y1; }
+
 }  // namespace
 
 std::size_t firstSeen(const Stage& stage, const OpaquePicture& opaque) {
@@ -94,34 +116,66 @@ std::uint64_t FrameTracker::fingerprint(const Stage& stage, const Alerts& alerts
                                         std::initializer_list<const Stage*> overlays) const {
     Hash h;
     addStage(h, stage, firstSeen(stage, opaque_));
-    if (const Alert* top = alerts.top()) {
-        h.add(top->title);
-        h.add(top->message);
-        for (const auto& b : top->buttons) h.add(b);
-        // The alert's texts are set in the stage's language.
-        h.add(stage.textLanguage());
-    }
-    h.add(std::uint64_t{alerts.count()});
-    for (const Stage* overlay : overlays) {
-        h.add(std::uint64_t{overlay != nullptr});
-        if (overlay != nullptr) addStage(h, *overlay, 0);
-    }
+    addOver(h, stage, alerts, overlays);
     return h.value();
 }
 
-bool FrameTracker::animatingSeen(const Animator& animator, const Stage& stage,
-                                 std::int64_t nowMs) const {
-    const auto moving = animator.moving(nowMs);
-    if (moving.empty()) return false;
+FrameContents FrameTracker::contents(const Stage& stage, const Alerts& alerts,
+                                     std::initializer_list<const Stage*> overlays,
+                                     const DrawnArea& area) const {
+    FrameContents c;
     const auto& order = stage.order();
-    if (order.empty()) return false;
+    for (std::size_t i = firstSeen(stage, opaque_); i < order.size(); ++i) {
+        const DisplayObject* o = stage.get(order[i]);
+        if (o == nullptr || !drawn(*o)) continue;
+        Hash look;
+        addObject(look, *o);
+        c.objects.push_back({look.value(), area(*o)});
+    }
+    Hash over;
+    addOver(over, stage, alerts, overlays);
+    c.over = over.value();
+    return c;
+}
+
+std::optional<Rect> FrameTracker::changedArea(const FrameContents& next) const {
+    if (!contents_ || contents_->over != next.over ||
+        contents_->objects.size() != next.objects.size()) {
+        return std::nullopt;
+    }
+    std::optional<Rect> changed;
+    const auto add = [&](const Rect& r) {
+        if (!empty(r)) changed = changed ? unite(*changed, r) : r;
+    };
+    for (std::size_t i = 0; i < next.objects.size(); ++i) {
+        const FrameContents::Seen& was = contents_->objects[i];
+        const FrameContents::Seen& is = next.objects[i];
+        if (was.look == is.look && was.area == is.area) continue;
+        add(was.area);
+        add(is.area);
+    }
+    return changed.value_or(Rect{});
+}
+
+std::optional<std::int64_t> FrameTracker::nextSeenChangeMs(const Animator& animator,
+                                                           const Stage& stage,
+                                                           std::int64_t nowMs) const {
+    const auto moving = animator.moving(nowMs);
+    if (moving.empty()) return std::nullopt;
+    const auto& order = stage.order();
+    if (order.empty()) return std::nullopt;
     const ObjectId lowestSeen = order[firstSeen(stage, opaque_)];
+    std::optional<std::int64_t> next;
     for (const Animator::Moving& m : moving) {
         const DisplayObject* o = stage.get(m.target);
         if (o == nullptr || !o->visible || (o->alpha <= 0 && !m.fades)) continue;
-        if (!stage.isBelow(m.target, lowestSeen)) return true;
+        if (stage.isBelow(m.target, lowestSeen)) continue;
+        const std::int64_t at = o->kind == ObjectKind::Text && m.sizeStepMs
+                                    ? std::max(nowMs, *m.sizeStepMs)
+                                    : nowMs;
+        next = next ? std::min(*next, at) : at;
     }
-    return false;
+    return next;
 }
 
 }  // namespace dv

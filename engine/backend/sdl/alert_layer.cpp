@@ -36,7 +36,7 @@ void StageRenderer::drawAlert(const Alert& alert) {
     const FontLibrary::Face* face = &fonts_.faceFor(alertLanguage_);
     const TextImage title =
         textImage(alert.title, TextStyle{kTitleSize, true, false, 0, TextAlign::Center, face});
-    drawTextImage(title, layout.titleBox, TextAlign::Center, false, 0, kTitle, 1);
+    drawTextImage({title, layout.titleBox, TextAlign::Center, false}, 0, kTitle, 1);
 
     const Rect& m = layout.messageBox;
     TextStyle messageStyle{kMessageSize, false, true, static_cast<int>(width(m)),
@@ -44,7 +44,7 @@ void StageRenderer::drawAlert(const Alert& alert) {
     messageStyle.fontSize = static_cast<float>(fittedSize(
         alert.message, messageStyle, messageStyle.wrapWidth, static_cast<int>(height(m))));
     const TextImage message = textImage(alert.message, messageStyle);
-    drawTextImage(message, m, TextAlign::Center, false, 0, kMessage, 1);
+    drawTextImage({message, m, TextAlign::Center, false}, 0, kMessage, 1);
 
     for (std::size_t i = 0; i < layout.buttons.size() && i < alert.buttons.size(); ++i) {
         const Rect& b = layout.buttons[i];
@@ -52,7 +52,7 @@ void StageRenderer::drawAlert(const Alert& alert) {
                   1);
         const TextImage label =
             textImage(alert.buttons[i], TextStyle{kButtonSize, true, false, 0, TextAlign::Center, face});
-        drawTextImage(label, b, TextAlign::Center, false, 0, kButtonText, 1);
+        drawTextImage({label, b, TextAlign::Center, false}, 0, kButtonText, 1);
     }
 }
 

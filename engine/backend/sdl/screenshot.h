@@ -51,6 +51,7 @@ public:
     // The pixel at a virtual point of the last render.
     Pixel pixel(int x, int y) const;
     SDL_Surface* surface() const { return surface_; }
+    SDL_Renderer* target() const { return renderer_; }
     StageRenderer& renderer() { return *stageRenderer_; }
 
 private:

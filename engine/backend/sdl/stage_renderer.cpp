@@ -74,6 +74,22 @@ Rect anchoredBox(const DisplayObject& o, float w, float h) {
     return Rect{left, o.y - h / 2, left + w, o.y + h / 2};
 }
 
+// The bounds of r turned by degrees (clockwise) about pivot.
+Rect turnedBounds(const Rect& r, Point pivot, float degrees) {
+    const float a = degrees * 3.14159265f / 180.0f;
+    const float c = std::cos(a), s = std::sin(a);
+    Rect out{pivot.x, pivot.y, pivot.x, pivot.y};
+    bool first = true;
+    for (const Point p : {Point{r.x1, r.y1}, Point{r.x2, r.y1}, Point{r.x1, r.y2}, Point{r.x2, r.y2}}) {
+        const float dx = p.x - pivot.x, dy = p.y - pivot.y;
+        const float x = pivot.x + dx * c - dy * s, y = pivot.y + dx * s + dy * c;
+        out = first ? Rect{x, y, x, y}
+                    : Rect{std::min(out.x1, x), std::min(out.y1, y), std::max(out.x2, x), std::max(out.y2, y)};
+        first = false;
+    }
+    return out;
+}
+
 // Marks textures of pictures without any transparency.
 const char kOpaque = 0;
 
@@ -151,6 +167,10 @@ SDL_Surface* StageRenderer::decodePicture(const std::filesystem::path& path, con
         logOnce(name, "RENDER: refusing picture " + name + ": " + why);
         return nullptr;
     }
+    // Room in the cache first, so that the memory's peak is the budget, not the budget
+    // and this picture on top.
+    cache_.makeRoom(static_cast<std::size_t>(header->size.width) *
+                    static_cast<std::size_t>(header->size.height) * 4);
     SDL_RWops* const rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (!rw) return nullptr;
     SDL_Surface* const decoded =
@@ -237,6 +257,10 @@ void StageRenderer::logOnce(const std::string& key, const std::string& line) {
 void StageRenderer::render(const Stage& stage, const Alerts& alerts) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    draw(stage, alerts);
+}
+
+void StageRenderer::draw(const Stage& stage, const Alerts& alerts) {
     // What lies under an opaque picture covering the screen (the ambient layers kept
     // at the back) would only be painted over.
     const auto& order = stage.order();
@@ -398,40 +422,67 @@ int StageRenderer::drawnSize(const DisplayObject& o, const FontLibrary::Face& fa
     return pointSize(o.fontSize);
 }
 
-void StageRenderer::drawTextImage(const TextImage& image, const Rect& box, TextAlign align,
-                                  bool top, float rotation, Color color, float alpha) {
-    if (!image.texture) return;
+Rect StageRenderer::PlacedText::drawn() const {
     const float w = static_cast<float>(image.w), h = static_cast<float>(image.h);
     const float left = alignedLeft(box, align, w);
     const float y = top ? box.y1 : (box.y1 + box.y2 - h) / 2;
-    SDL_SetTextureBlendMode(image.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(image.texture, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(image.texture, alphaByte(alpha));
-    const SDL_FRect dst{left, y, w, h};
-    // Turned about the box's centre, the point the display list calls the text's centre.
-    const SDL_FPoint pivot{(box.x1 + box.x2) / 2 - left, (box.y1 + box.y2) / 2 - y};
-    copy(image.texture, dst, rotation, &pivot);
+    return Rect{left, y, left + w, y + h};
 }
 
-void StageRenderer::drawText(const DisplayObject& o) {
+void StageRenderer::drawTextImage(const PlacedText& placed, float rotation, Color color,
+                                  float alpha) {
+    SDL_Texture* const texture = placed.image.texture;
+    if (!texture) return;
+    const Rect d = placed.drawn();
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, alphaByte(alpha));
+    const SDL_FRect dst{d.x1, d.y1, d.x2 - d.x1, d.y2 - d.y1};
+    // Turned about the box's centre, the point the display list calls the text's centre.
+    const SDL_FPoint pivot{(placed.box.x1 + placed.box.x2) / 2 - d.x1,
+                           (placed.box.y1 + placed.box.y2) / 2 - d.y1};
+    copy(texture, dst, rotation, &pivot);
+}
+
+StageRenderer::PlacedText StageRenderer::placeText(const DisplayObject& o) {
     const FontLibrary::Face& face = fonts_.faceFor(o.language);
     const TextAlign align = o.wrap ? lineAlign(o, face) : o.align;
     const TextStyle style{static_cast<float>(drawnSize(o, face)), o.bold, o.wrap,
                           static_cast<int>(std::lround(o.width)), align, &face};
-    const TextImage image = textImage(o.text, style);
-    if (!image.texture) return;
+    PlacedText placed{textImage(o.text, style), Rect{}, align, false};
+    const TextImage& image = placed.image;
     if (o.wrap) {
-        const Rect box{o.x - o.width / 2, o.y - o.height / 2, o.x + o.width / 2, o.y + o.height / 2};
-        drawTextImage(image, box, align, true, o.rotation, o.color, o.alpha);
+        placed.box = Rect{o.x - o.width / 2, o.y - o.height / 2, o.x + o.width / 2, o.y + o.height / 2};
+        placed.top = true;
     } else if (o.inkCentred) {
         const float left = o.x - (image.ink.x1 + image.ink.x2) / 2;
         const float top = o.y - (image.ink.y1 + image.ink.y2) / 2;
-        const Rect box{left, top, left + static_cast<float>(image.w), top + static_cast<float>(image.h)};
-        drawTextImage(image, box, TextAlign::Left, true, o.rotation, o.color, o.alpha);
+        placed.box = Rect{left, top, left + static_cast<float>(image.w), top + static_cast<float>(image.h)};
+        placed.align = TextAlign::Left;
+        placed.top = true;
     } else {
-        const Rect box = anchoredBox(o, static_cast<float>(image.w), static_cast<float>(image.h));
-        drawTextImage(image, box, align, false, o.rotation, o.color, o.alpha);
+        placed.box = anchoredBox(o, static_cast<float>(image.w), static_cast<float>(image.h));
     }
+    return placed;
+}
+
+void StageRenderer::drawText(const DisplayObject& o) {
+    drawTextImage(placeText(o), o.rotation, o.color, o.alpha);
+}
+
+Rect StageRenderer::drawnArea(const DisplayObject& o) {
+    Rect r{o.x - o.width / 2, o.y - o.height / 2, o.x + o.width / 2, o.y + o.height / 2};
+    Point pivot{o.x, o.y};
+    if (o.kind == ObjectKind::Text) {
+        const PlacedText placed = placeText(o);
+        if (!placed.image.texture) return Rect{};
+        r = placed.drawn();
+        pivot = Point{(placed.box.x1 + placed.box.x2) / 2, (placed.box.y1 + placed.box.y2) / 2};
+    }
+    if (o.rotation != 0) r = turnedBounds(r, pivot, o.rotation);
+    // Filtering at fractional positions and smoothed edges reach a pixel or so beyond.
+    constexpr float kBleed = 2;
+    return Rect{r.x1 - kBleed, r.y1 - kBleed, r.x2 + kBleed, r.y2 + kBleed};
 }
 
 void StageRenderer::measureText(const DisplayObject& o, float& w, float& h) {
@@ -441,8 +492,21 @@ void StageRenderer::measureText(const DisplayObject& o, float& w, float& h) {
         return;
     }
     const FontLibrary::Face& face = fonts_.faceFor(o.language);
-    const TextSetter::Extent e =
-        setter_.measure(TextRequest{o.text, &face, drawnSize(o, face), o.bold, 0, o.align});
+    const int size = drawnSize(o, face);
+    // Hit tests and the desktop help measure the same texts every turn; laying a text
+    // out (breaking, bidi, shaping) costs far more than the look-up.
+    const std::string key = face.family + "|" + face.script + "|" + face.locale +
+                            (face.rightToLeft ? "|rtl|" : "|ltr|") + std::to_string(size) +
+                            (o.bold ? "|b|" : "|n|") + std::to_string(static_cast<int>(o.align)) +
+                            "|" + o.text;
+    auto found = measured_.find(key);
+    if (found == measured_.end()) {
+        if (measured_.size() >= 4096) measured_.clear();
+        found = measured_
+                    .emplace(key, setter_.measure(TextRequest{o.text, &face, size, o.bold, 0, o.align}))
+                    .first;
+    }
+    const TextSetter::Extent& e = found->second;
     if (!e.ok) {
         w = 0.55f * o.fontSize * static_cast<float>(o.text.size());
         h = 1.2f * o.fontSize;

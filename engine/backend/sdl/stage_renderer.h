@@ -27,6 +27,10 @@ inline constexpr std::size_t kDefaultTextureBudget = std::size_t{256} << 20;
 // together), with room for the views nearby. Older pictures are evicted and decoded
 // again when they show (see docs/rendering.md).
 inline constexpr std::size_t kWindowTextureBudget = std::size_t{24} << 20;
+// OpenGL on the processor (llvmpipe) holds its textures in the game's memory beside
+// some 80 MB of its own: the fire's five layers (12.5 MiB) and what shows over them
+// still fit.
+inline constexpr std::size_t kSoftwareOpenGlTextureBudget = std::size_t{18} << 20;
 
 // Draws the display list and the alert layer onto an SDL renderer in the 1024x640
 // virtual screen. A window sets SDL_RenderSetLogicalSize itself; a software target
@@ -44,6 +48,12 @@ public:
 
     // Clears the target to black and draws the stage, then the alerts. Does not present.
     void render(const Stage& stage, const Alerts& alerts);
+    // The same without clearing: over a part of the target kept by a clip rectangle.
+    void draw(const Stage& stage, const Alerts& alerts);
+    // The rectangle an object's pixels may fall in when drawn (texts as set, turned
+    // objects by their turned corners), a little wider for smoothed edges; empty for
+    // a text with nothing to draw.
+    Rect drawnArea(const DisplayObject& o);
     // Draws a stage over what the target holds (the desktop help's overlay).
     void drawOver(const Stage& stage);
 
@@ -83,9 +93,17 @@ private:
     // The point size a text object is drawn at, after shrinking to fit.
     int drawnSize(const DisplayObject& o, const FontLibrary::Face& face);
     int fittedSize(const std::string& text, const TextStyle& style, int boxWidth, int boxHeight);
-    // Places the text horizontally in box by align; at the box's top, or centred.
-    void drawTextImage(const TextImage& image, const Rect& box, TextAlign align, bool top,
-                       float rotation, Color color, float alpha);
+    // A text's image and its box: placed horizontally in the box by align; at the
+    // box's top, or centred.
+    struct PlacedText {
+        TextImage image;
+        Rect box;
+        TextAlign align = TextAlign::Left;
+        bool top = false;
+        Rect drawn() const;  // where the image goes, before any rotation
+    };
+    PlacedText placeText(const DisplayObject& o);
+    void drawTextImage(const PlacedText& placed, float rotation, Color color, float alpha);
 
     void drawObject(const DisplayObject& o);
     void drawImage(const DisplayObject& o);
@@ -111,6 +129,7 @@ private:
     std::unordered_set<std::string> logged_;
     std::unordered_map<std::string, int> fitted_;  // shrunk sizes by text, style and box
     std::unordered_map<std::string, Rect> inks_;   // ink of the text textures, by cache key
+    std::unordered_map<std::string, TextSetter::Extent> measured_;  // one-line texts' sizes
     std::string alertLanguage_;  // the stage's language while it is drawn
 };
 

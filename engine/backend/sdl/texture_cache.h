@@ -33,6 +33,10 @@ public:
     using Maker = std::function<SDL_Texture*()>;
     SDL_Texture* get(const std::string& key, const Maker& make, int& w, int& h);
 
+    // Evicts the least recently used entries until `bytes` more fit in the budget, so
+    // a picture about to be decoded does not come on top of a full cache.
+    void makeRoom(std::size_t bytes);
+
     // The cached texture for key, or null; neither counted nor made more recent.
     SDL_Texture* peek(const std::string& key) const;
 

@@ -20,8 +20,10 @@
 #include "engine/backend/frame_tracker.h"
 #include "engine/backend/script.h"
 #include "engine/backend/sdl/desktop_help.h"
+#include "engine/backend/sdl/frame_canvas.h"
 #include "engine/backend/sdl/key_input.h"
 #include "engine/backend/sdl/mixer_audio.h"
+#include "engine/backend/sdl/renderer_choice.h"
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/sdl/stage_renderer.h"
 #include "engine/backend/session.h"
@@ -108,16 +110,28 @@ public:
             *error = SDL_GetError();
             return false;
         }
-        renderer_ = SDL_CreateRenderer(window_, -1,
-                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (renderer_ == nullptr) {
+        return true;
+    }
+
+    // The renderer the settings choose (see renderer_choice.h).
+    bool createRenderer(sdl::RendererChoice choice, std::string* error) {
+        sdl::ChosenRenderer chosen = sdl::createRenderer(window_, choice);
+        if (chosen.renderer == nullptr) {
             *error = SDL_GetError();
             return false;
         }
+        renderer_ = chosen.renderer;
+        keepsPicture_ = chosen.keepsPicture;
+        softwareOpenGl_ = chosen.softwareOpenGl();
+        choice_ = std::move(chosen.description);
         SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
         return true;
     }
+    // Whether the renderer's target keeps its picture between presents.
+    bool keepsPicture() const { return keepsPicture_; }
+    // Whether OpenGL draws here on the processor, its textures in the game's memory.
+    bool softwareOpenGl() const { return softwareOpenGl_; }
+    const std::string& choice() const { return choice_; }
 
     // The window's icon, from the resources; a missing file only leaves the default.
     void setIcon(const fs::path& file) {
@@ -150,10 +164,35 @@ public:
         if (initialised_) SDL_Quit();
     }
 
+    // Full screen takes the whole display. A window manager does that on request and
+    // gives the window its size back afterwards; without one nobody answers and SDL,
+    // which takes the answer for granted, would draw for a size the window does not
+    // have. So the window is put over the display first and given its own place and
+    // size back itself, which works either way.
     void toggleFullScreen() {
         const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (!full) {
+            SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+            SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            SDL_Rect display{};
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
+                SDL_SetWindowPosition(window_, display.x, display.y);
+                SDL_SetWindowSize(window_, display.w, display.h);
+            }
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            SDL_SetWindowFullscreen(window_, 0);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        }
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        if (log_ != nullptr) {
+            log_->line(std::string("WINDOW: full screen ") + (full ? "off" : "on") + ", drawing " +
+                       std::to_string(w) + " x " + std::to_string(h));
+        }
     }
+    void setLog(const Logger* log) { log_ = log; }
 
     SDL_Renderer* renderer() const { return renderer_; }
 
@@ -161,6 +200,11 @@ private:
     bool initialised_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    bool keepsPicture_ = false;
+    bool softwareOpenGl_ = false;
+    std::string choice_;
+    SDL_Rect windowed_{0, 0, kScreenWidth, kScreenHeight};  // place and size before full screen
+    const Logger* log_ = nullptr;
 };
 
 // Script steps run on the virtual time line, which the window keeps within real time.
@@ -180,7 +224,12 @@ public:
         settle();
     }
     void key(Key key) override {
-        focus_.press(key);
+        // A script's F11 works the window as the key does.
+        if (key == Key::FullScreen) {
+            window_.toggleFullScreen();
+        } else {
+            focus_.press(key);
+        }
         settle();
     }
     // Draws a frame into a 1024x640 texture of the window's own renderer and saves it,
@@ -290,7 +339,8 @@ public:
     explicit WindowLoop(Parts parts)
         : p_(std::move(parts)),
           frames_([&r = p_.renderer](const DisplayObject& o) { return r.opaquePicture(o); }),
-          pacer_(p_.window.refreshHz()) {}
+          pacer_(p_.window.refreshHz()),
+          canvas_(p_.window.renderer(), p_.window.keepsPicture()) {}
 
     int run() {
         for (;;) {
@@ -314,6 +364,10 @@ public:
 private:
     // False when the window was closed.
     bool dispatch(const SDL_Event& e) {
+        // The kept picture went with the renderer's targets.
+        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+            frames_.invalidate();
+        }
         if (e.type == SDL_WINDOWEVENT) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_EXPOSED:
@@ -340,17 +394,32 @@ private:
     // Presents a frame if the picture changed; true when one is owed but the display
     // is not ready for it yet.
     bool present() {
-        const std::uint64_t print = frames_.fingerprint(
-            p_.session.stage(), p_.session.alerts(), {p_.help.compose(), p_.keys.compose()});
+        const Stage& stage = p_.session.stage();
+        const Alerts& alerts = p_.session.alerts();
+        const std::initializer_list<const Stage*> overlays{p_.help.compose(), p_.keys.compose()};
+        const std::uint64_t print = frames_.fingerprint(stage, alerts, overlays);
         if (!frames_.needsFrame(print)) return false;
         if (!pacer_.ready(time_.us())) return true;
-        p_.renderer.render(p_.session.stage(), p_.session.alerts());
+        FrameContents contents = frames_.contents(
+            stage, alerts, overlays, [this](const DisplayObject& o) { return p_.renderer.drawnArea(o); });
+        std::optional<Rect> area = frames_.changedArea(contents);
+        if (area && (area->x2 <= area->x1 || area->y2 <= area->y1)) {
+            frames_.presented(print, std::move(contents));  // nothing that shows changed
+            return false;
+        }
+        canvas_.begin(area);
+        if (area) {
+            p_.renderer.draw(stage, alerts);
+        } else {
+            p_.renderer.render(stage, alerts);
+        }
         p_.help.draw();
         p_.keys.draw();
+        canvas_.end();
         SDL_RenderPresent(p_.window.renderer());
         // Measured after presenting, so a present that waited for the display counts.
         pacer_.presented(time_.us());
-        frames_.presented(print);
+        frames_.presented(print, std::move(contents));
         if (p_.onFrame) p_.onFrame();
         return false;
     }
@@ -364,14 +433,16 @@ private:
         if (p_.runner != nullptr && p_.runner->wakeAtMs() >= 0) {
             sooner(p_.runner->wakeAtMs() * 1000 - nowUs);
         }
-        const bool animating = frames_.animatingSeen(loop.animator(), p_.session.stage(),
+        const auto change = frames_.nextSeenChangeMs(loop.animator(), p_.session.stage(),
                                                      p_.host.nowMs());
         if (frameOwed) {
             sooner(pacer_.nextFrameUs() - nowUs);
-        } else if (animating) {
-            // The next look at the animation: one frame from the last, or from now when
-            // the last turn's step changed nothing that shows.
-            sooner(std::max(pacer_.nextFrameUs(), nowUs + pacer_.intervalUs()) - nowUs);
+        } else if (change) {
+            // The next look at the animation: when it next changes the picture, and no
+            // sooner than one frame from the last, or from now when the last turn's
+            // step changed nothing that shows.
+            sooner(std::max({*change * 1000, pacer_.nextFrameUs(), nowUs + pacer_.intervalUs()}) -
+                   nowUs);
         }
         if (p_.session.http().pending() > 0) sooner(kTransferPollMs * 1000);
         return static_cast<int>((untilUs + 999) / 1000);  // never wake before the moment
@@ -381,6 +452,7 @@ private:
     RealTime time_;
     FrameTracker frames_;
     FramePacer pacer_;
+    sdl::FrameCanvas canvas_;
 };
 
 }  // namespace
@@ -410,7 +482,6 @@ int runWindow(Application& app, const BackendOptions& options) {
         explainNoDisplay(error);
         return 1;
     }
-    window.setIcon(options.resourceDir / "icons" / "dustvale.png");
 
     // Loop time is virtual, kept within real time by the loop below, so timers keep
     // their exact durations however late a turn comes.
@@ -441,15 +512,30 @@ int runWindow(Application& app, const BackendOptions& options) {
         std::cerr << "dustvale: " << error << std::endl;
         return 1;
     }
+    const std::string rendererName = session->platform().settings.get("display.renderer", "auto");
+    const auto choice = sdl::rendererChoiceNamed(rendererName);
+    if (!choice) {
+        session->log().line("SETTINGS: display.renderer must be auto, software or opengl, not \"" +
+                            rendererName + "\"; the renderer is chosen automatically");
+    }
+    if (!window.createRenderer(choice.value_or(sdl::RendererChoice::Automatic), &error)) {
+        explainNoDisplay(error);
+        return 1;
+    }
+    window.setIcon(options.resourceDir / "icons" / "dustvale.png");
+    window.setLog(&session->log());
     // Transfers end on later turns; waiting for them would freeze the window.
     session->loop().setWaitForTransfers(false);
+    session->log().line("WINDOW: renderer " + rendererName + ": " + window.choice());
     session->log().line("WINDOW: " + window.describe() + ", display at " +
                         std::to_string(window.refreshHz()) + " Hz");
     if (auto* desktop = dynamic_cast<DesktopSystemServices*>(&session->system())) {
         session->loop().addPoller([desktop] { return desktop->reap() > 0; });
     }
 
-    sdl::StageRenderer renderer(window.renderer(), options.resourceDir, sdl::kWindowTextureBudget,
+    sdl::StageRenderer renderer(window.renderer(), options.resourceDir,
+                                window.softwareOpenGl() ? sdl::kSoftwareOpenGlTextureBudget
+                                                        : sdl::kWindowTextureBudget,
                                 &session->log());
     session->stage().setTextMeasurer(renderer.measurer());
     renderer.setPictureLimits(pictureLimits(session->platform().settings));

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,99 @@ TEST(Frames, OnlyAnimationsOfSeenObjectsKeepTheWindowDrawing) {
     f.animator.to(fog, fadeIn, 0);
     EXPECT_FALSE(f.tracker.animatingSeen(f.animator, f.stage, 100)) << "still in its delay";
     EXPECT_TRUE(f.tracker.animatingSeen(f.animator, f.stage, 200)) << "a fade-in starts from alpha 0";
+}
+
+// Areas as a renderer would give them: the object's box, texts 10 points a letter.
+Rect boxOf(const DisplayObject& o) {
+    if (o.kind != ObjectKind::Text) {
+        return {o.x - o.width / 2, o.y - o.height / 2, o.x + o.width / 2, o.y + o.height / 2};
+    }
+    const float w = 10.0f * static_cast<float>(o.text.size());
+    return {o.x, o.y - o.fontSize / 2, o.x + w, o.y + o.fontSize / 2};
+}
+
+TEST(Frames, ANewFrameRedrawsOnlyWhatChanged) {
+    struct Case {
+        const char* name;
+        std::function<void(Frames&)> change;
+        std::optional<Rect> area;  // nothing: the whole screen
+    };
+    const std::vector<Case> cases = {
+        {"digits", [](Frames& f) { f.stage.get(f.text)->text = "29:5"; },
+         Rect{420, 593, 470, 619}},
+        {"button moved", [](Frames& f) { f.stage.get(f.button)->x = 800; },
+         Rect{760, 570, 940, 630}},
+        {"under the view", [](Frames& f) { f.stage.get(f.layer)->x = 530; }, Rect{}},
+        {"object added", [](Frames& f) { f.stage.newRect(10, 10, 5, 5, Color{}); }, std::nullopt},
+        {"object gone", [](Frames& f) { f.stage.get(f.button)->visible = false; }, std::nullopt},
+        {"restacked", [](Frames& f) { f.stage.toFront(f.text); }, Rect{420, 570, 940, 630}},
+        {"alert up", [](Frames& f) { f.alerts.show(Alert{"Door", "Knock", {"Yes"}, {}}); },
+         std::nullopt},
+        {"view swapped for one not known to cover", [](Frames& f) { f.stage.get(f.view)->file = "v.jpg"; },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        Frames f;
+        f.tracker.presented(f.print(), f.tracker.contents(f.stage, f.alerts, {}, boxOf));
+        c.change(f);
+        const auto area = f.tracker.changedArea(f.tracker.contents(f.stage, f.alerts, {}, boxOf));
+        ASSERT_EQ(area.has_value(), c.area.has_value()) << c.name;
+        if (area) EXPECT_EQ(*area, *c.area) << c.name;
+    }
+}
+
+TEST(Frames, OverlaysAndLostPicturesRedrawTheWholeScreen) {
+    Frames f;
+    Stage ring;
+    const auto contents = [&](std::initializer_list<const Stage*> overlays) {
+        return f.tracker.contents(f.stage, f.alerts, overlays, boxOf);
+    };
+    EXPECT_FALSE(f.tracker.changedArea(contents({})).has_value()) << "no frame kept yet";
+    f.tracker.presented(f.print(), contents({&ring}));
+    ring.newRect(100, 100, 40, 40, Color{});
+    EXPECT_FALSE(f.tracker.changedArea(contents({&ring})).has_value()) << "the ring moved";
+    f.tracker.presented(f.print(), contents({&ring}));
+    f.tracker.invalidate();
+    EXPECT_FALSE(f.tracker.changedArea(contents({&ring})).has_value()) << "window exposed";
+}
+
+TEST(Frames, APulseOfTheSizeWakesTheWindowOnlyAtWholeSizes) {
+    struct Case {
+        Easing easing;
+        float from, to;
+    };
+    for (const Case& c : {Case{Easing::Linear, 30, 26}, Case{Easing::Linear, 26, 30},
+                          Case{Easing::InQuad, 26, 30}, Case{Easing::OutQuad, 30, 26}}) {
+        Frames f;
+        f.stage.get(f.text)->fontSize = c.from;
+        Tween pulse;
+        pulse.fontSize = c.to;
+        pulse.durationMs = 3000;
+        pulse.easing = c.easing;
+        f.animator.to(f.text, pulse, 0);
+        f.animator.update(0);
+        std::vector<std::int64_t> steps;
+        for (std::int64_t now = 0; steps.size() < 10;) {
+            const auto next = f.tracker.nextSeenChangeMs(f.animator, f.stage, now);
+            ASSERT_TRUE(next.has_value());
+            ASSERT_GT(*next, now);
+            if (*next >= 3000) break;
+            // The whole size is the same just before and different at that moment.
+            f.animator.update(*next - 1);
+            const long before = std::lround(f.stage.get(f.text)->fontSize);
+            f.animator.update(*next);
+            EXPECT_NE(std::lround(f.stage.get(f.text)->fontSize), before) << *next;
+            steps.push_back(now = *next);
+        }
+        EXPECT_EQ(steps.size(), 4u) << "one wake for each whole size on the way";
+    }
+    Frames f;
+    Tween slide;
+    slide.x = 600;
+    slide.durationMs = 1000;
+    f.animator.to(f.button, slide, 0);
+    f.animator.update(0);
+    EXPECT_EQ(f.tracker.nextSeenChangeMs(f.animator, f.stage, 0), 0) << "a move shows every frame";
 }
 
 TEST(FramePacer, FramesAreAtLeastOneRefreshApart) {
