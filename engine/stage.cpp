@@ -6,7 +6,7 @@ ObjectId Stage::add(DisplayObject obj) {
     const ObjectId id = nextId_++;
     Entry& entry = objects_.emplace(id, Entry{std::move(obj), 0}).first->second;
     entry.rank = ++unpinned_.top;
-    stack_.emplace(entry.rank, id);
+    stack_.emplace(entry.rank, Slot{id, &entry});
     orderStale_ = true;
     return id;
 }
@@ -14,7 +14,7 @@ ObjectId Stage::add(DisplayObject obj) {
 void Stage::rerank(ObjectId id, Entry& entry, std::int64_t rank) {
     stack_.erase(entry.rank);
     entry.rank = rank;
-    stack_.emplace(rank, id);
+    stack_.emplace(rank, Slot{id, &entry});
     orderStale_ = true;
 }
 
@@ -28,7 +28,7 @@ const std::vector<ObjectId>& Stage::order() const {
     if (orderStale_) {
         order_.clear();
         order_.reserve(stack_.size());
-        for (const auto& [rank, id] : stack_) order_.push_back(id);
+        for (const auto& [rank, slot] : stack_) order_.push_back(slot.id);
         orderStale_ = false;
     }
     return order_;
@@ -167,9 +167,9 @@ Rect Stage::bounds(const DisplayObject& o) const {
 
 ObjectId Stage::hitTest(float x, float y, bool listenersOnly) const {
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
-        const DisplayObject& o = objects_.at(it->second).object;
+        const DisplayObject& o = it->second.entry->object;
         if (!o.visible || (listenersOnly && !o.listener)) continue;
-        if (bounds(o).contains(x, y)) return it->second;
+        if (bounds(o).contains(x, y)) return it->second.id;
     }
     return 0;
 }
@@ -178,9 +178,9 @@ bool Stage::dispatchTouch(const TouchEvent& ev) {
     // Copy the candidates first: a listener may create or remove objects.
     std::vector<ObjectId> candidates;
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
-        const DisplayObject& o = objects_.at(it->second).object;
+        const DisplayObject& o = it->second.entry->object;
         if (o.visible && o.listener && bounds(o).contains(ev.x, ev.y))
-            candidates.push_back(it->second);
+            candidates.push_back(it->second.id);
     }
     for (const ObjectId id : candidates) {
         DisplayObject* o = get(id);

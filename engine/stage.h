@@ -136,8 +136,14 @@ private:
     void rerank(ObjectId id, Entry& entry, std::int64_t rank);
     static bool pinned(const Entry& e) { return e.rank >= kPinnedFloor; }
 
+    // The stack holds each entry's address beside its id, so walking it in stacking
+    // order needs no lookups; the map's nodes keep their addresses until erased.
+    struct Slot {
+        ObjectId id;
+        Entry* entry;
+    };
     std::unordered_map<ObjectId, Entry> objects_;
-    std::map<std::int64_t, ObjectId> stack_;  // rank -> object
+    std::map<std::int64_t, Slot> stack_;  // rank -> object
     Band unpinned_{0, 0}, pinned_{kPinnedCentre, kPinnedCentre};
     mutable std::vector<ObjectId> order_;
     mutable bool orderStale_ = false;
