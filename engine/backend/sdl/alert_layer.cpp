@@ -1,23 +1,14 @@
 // The engine's modal alert, drawn over the stage with the layout that hit-testing uses.
 #include <SDL.h>
 
+#include "engine/backend/alert_look.h"
 #include "engine/backend/sdl/shapes.h"
 #include "engine/backend/sdl/stage_renderer.h"
 
 namespace dv::sdl {
 namespace {
 
-constexpr Color kPanel{236, 236, 236};
-constexpr Color kTitle{20, 20, 20};
-constexpr Color kMessage{50, 50, 50};
-constexpr Color kButton{48, 104, 196};
-constexpr Color kButtonText{255, 255, 255};
-constexpr float kDim = 0.5f;
-constexpr float kPanelRadius = 14;
-constexpr float kButtonRadius = 10;
-constexpr float kTitleSize = 26;
-constexpr float kMessageSize = 21;
-constexpr float kButtonSize = 22;
+using namespace alert_look;
 
 float width(const Rect& r) { return r.x2 - r.x1; }
 float height(const Rect& r) { return r.y2 - r.y1; }

@@ -1,5 +1,6 @@
 #include "engine/backend/web/frame_description.h"
 
+#include "engine/backend/alert_look.h"
 #include "engine/backend/web/json_text.h"
 
 #include <cstdio>
@@ -7,18 +8,7 @@
 namespace dv::web {
 namespace {
 
-// The alert's look, as the desktop draws it.
-constexpr Color kPanel{236, 236, 236};
-constexpr Color kTitle{20, 20, 20};
-constexpr Color kMessage{50, 50, 50};
-constexpr Color kButton{48, 104, 196};
-constexpr Color kButtonText{255, 255, 255};
-constexpr float kDim = 0.5f;
-constexpr float kPanelRadius = 14;
-constexpr float kButtonRadius = 10;
-constexpr float kTitleSize = 26;
-constexpr float kMessageSize = 21;
-constexpr float kButtonSize = 22;
+using namespace alert_look;
 
 void appendNumber(std::string& out, const char* key, float v) {
     char buf[48];
