@@ -86,6 +86,10 @@ double frameGreyShare(const fs::path& png, int x0, int y0, int x1, int y1) {
     if (loaded == nullptr) return 1;
     SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(loaded);
+    if (s == nullptr || s->w < x1 || s->h < y1) {
+        SDL_FreeSurface(s);
+        return 1;
+    }
     int grey = 0, all = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x, ++all) {
