@@ -1,13 +1,12 @@
 #include "support/postgres_cluster.h"
 
-#include <netinet/in.h>
 #include <pwd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "support/program_runner.h"
+#include "support/server_process.h"
 #include "tools/publish/server/database.h"
 
 namespace dv::test {
@@ -17,19 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kBinaries = "/usr/lib/postgresql/15/bin";
-
-int freePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &size);
-    const int port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
 
 }  // namespace
 
@@ -83,7 +69,7 @@ bool PostgresCluster::start(std::string* why) {
         *why = "initdb failed: " + init.err;
         return false;
     }
-    port_ = freePort();
+    port_ = freeLoopbackPort();
     const std::string options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " + data_ +
                                 " -c fsync=off -c max_connections=200";
     const auto started = as({bin_ + "/pg_ctl", "-D", data_, "-o", options, "-l", data_ + "/log", "-w", "start"});
