@@ -14,6 +14,7 @@
 #include "engine/backend/sdl/screenshot.h"
 #include "engine/backend/session.h"
 #include "engine/backend/session_host.h"
+#include "engine/backend/temporary_folder.h"
 #include "engine/files.h"
 #include "engine/recording_audio.h"
 
@@ -22,27 +23,6 @@ namespace dv {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A documents folder of its own for a run that names none, so a test script never
-// touches the player's save file. Removed when the run ends.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::error_code ec;
-        std::string pattern = (fs::temp_directory_path(ec) / "dustvale-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // Screenshots come from the software renderer; time moves as soon as the script waits.
 class HeadlessHost final : public SessionHost {

@@ -15,6 +15,7 @@
 #include "engine/backend/script.h"
 #include "engine/backend/session.h"
 #include "engine/backend/session_host.h"
+#include "engine/backend/temporary_folder.h"
 #include "engine/backend/web/browser_services.h"
 #include "engine/backend/web/fetch_http_client.h"
 #include "engine/backend/web/frame_description.h"
@@ -134,27 +135,6 @@ std::string scriptResult(int status, const std::string& out, const std::string& 
     }
     return json + "]}";
 }
-
-// A documents folder of the run's own in the page's memory, removed at its end.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::error_code ec;
-        Files::ensureDir("/tmp");
-        std::string pattern = "/tmp/dustvale-XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 }  // namespace
 
