@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "engine/backend/backend.h"
-#include "engine/backend/desktop_system_services.h"
+#include "engine/backend/desktop/desktop_system_services.h"
 #include "engine/backend/frame_pacer.h"
 #include "engine/backend/frame_tracker.h"
 #include "engine/backend/script.h"
@@ -28,8 +28,8 @@
 #include "engine/backend/sdl/stage_renderer.h"
 #include "engine/backend/session.h"
 #include "engine/backend/session_host.h"
-#include "engine/backend/background_voice.h"
-#include "engine/backend/speech_dispatcher_voice.h"
+#include "engine/backend/desktop/background_voice.h"
+#include "engine/backend/desktop/speech_dispatcher_voice.h"
 #include "engine/files.h"
 
 namespace dv {
