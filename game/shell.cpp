@@ -185,15 +185,15 @@ void Shell::displayImages() {
         persistState(*this, context, PersistMode::Save,
                      platform.files.documentsDir() / kSaveFileName, platform.log);
 
-    if (context.services.isCarouselDisplayedOnScreen()) return;
-    if (context.useNews && context.services.isNewsDisplayedOnScreen()) return;
-
-    if (hintShown) {
-        displayHint(*this);
-        return;
+    switch (baseScreen(*this)) {
+        case Screen::Carousel:
+        case Screen::News: return;  // the services draw their own screens
+        case Screen::Intro:
+            if (!composeIntro(*this)) return;
+            break;  // the intro's last step ends it: the view comes up now
+        case Screen::Hint: displayHint(*this); return;
+        default: break;
     }
-    if (introRunning && !composeIntro(*this)) return;
-
     displayInventory(*this);
     if (!inventoryShown) composeViewScreen();
     composeCountdown();

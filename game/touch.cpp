@@ -76,55 +76,50 @@ void tapOnGrid(Shell& shell, float x, float y) {
     }
 }
 
-void dispatchTap(Shell& shell, float x, float y) {
-    ServiceCalls& services = shell.context.services;
-    if (services.isCarouselDisplayedOnScreen()) {
-        services.carouselHandleTapEvent(x, y);
-        if (!services.isCarouselDisplayedOnScreen()) shell.displayImages();
-        return;
-    }
-    if (shell.context.useNews && services.isNewsDisplayedOnScreen()) {
-        services.newsHandleTapEvent(x, y);
-        return;
-    }
-    if (shell.introRunning) {
-        if (shell.introStep >= 3) {
-            ++shell.introStep;
-            shell.displayImages();
-        }
-        return;
-    }
-    if (shell.flags.sceneInProgress) {
-        advanceVisibleScene(shell);
-        return;
-    }
-    if (shell.inputLocked) return;
-    if (shell.hintShown) {
-        tapOnHintScreen(shell, x, y);
-        return;
-    }
-    if (shell.inventoryShown && !shell.zoomedItem.empty()) {
-        shell.inventoryShown = false;
-        shell.zoomedItem.clear();
-        shell.makeClickNoise();
-        shell.displayImages();
-        return;
-    }
-    if (shell.inventoryShown) {
-        tapOnGrid(shell, x, y);
-        return;
-    }
+void tapOnView(Shell& shell, float x, float y) {
     if (kHeldItemBox.contains(x, y) && !shell.flags.hidingInterface) {
         shell.inventoryShown = true;
         shell.makeClickNoise();
         shell.displayImages();
         return;
     }
-    if (rooms::isView(shell.view)) {
-        rooms::handleViewTap(shell, x, y);
-        return;
-    }
+    rooms::handleViewTap(shell, x, y);
+}
+
+void closeZoom(Shell& shell) {
+    shell.inventoryShown = false;
+    shell.zoomedItem.clear();
+    shell.makeClickNoise();
     shell.displayImages();
+}
+
+void dispatchTap(Shell& shell, float x, float y) {
+    ServiceCalls& services = shell.context.services;
+    switch (screenOnTop(shell)) {
+        case Screen::Ad:  // the interstitial's own object takes its taps
+        case Screen::Locked: return;
+        case Screen::Carousel:
+            services.carouselHandleTapEvent(x, y);
+            if (!services.isCarouselDisplayedOnScreen()) shell.displayImages();
+            return;
+        case Screen::News: services.newsHandleTapEvent(x, y); return;
+        case Screen::Intro:
+            if (shell.introStep >= 3) {
+                ++shell.introStep;
+                shell.displayImages();
+            }
+            return;
+        case Screen::Scene: advanceVisibleScene(shell); return;
+        case Screen::Hint: tapOnHintScreen(shell, x, y); return;
+        case Screen::Zoom: closeZoom(shell); return;
+        case Screen::Inventory: tapOnGrid(shell, x, y); return;
+        case Screen::View: tapOnView(shell, x, y); return;
+        case Screen::Blank:
+            // The held-item box still opens the grid from a view the rooms lack.
+            if (kHeldItemBox.contains(x, y) && !shell.flags.hidingInterface) tapOnView(shell, x, y);
+            else shell.displayImages();
+            return;
+    }
 }
 
 }  // namespace
