@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/backend/desktop/zip_extraction_thread.h"
+#include "engine/backend/pugixml_reader.h"
 #include "engine/platform.h"
 #include "engine/recording_audio.h"
 #include "game/game.h"
@@ -24,7 +26,9 @@ public:
           device_(DeviceInfo{}, 1767225600, 1, false),
           files_(DUSTVALE_RESOURCE_DIR, saving ? root_ : root_ / "missing", root_ / "caches"),
           log_([](std::string_view) {}),
-          platform_{loop_, stage_, alerts_, audio_, device_, files_, http_, system_, settings_, log_} {
+          platform_{loop_,     stage_,  alerts_, audio_,          device_,
+                    files_,    http_,   system_, settings_,       log_,
+                    silentSpeech(), pugixmlReader(), threadedZipExtractor()} {
         std::filesystem::create_directories(root_);
         loop_.attachAnimator(animator_);
         game_.start(platform_);

@@ -22,7 +22,7 @@ file(GLOB WEB_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp
 # window.open) or the portable digests do, and the desktop's worker threads
 # (unpacking, speech): the page has one thread.
 list(FILTER WEB_ENGINE_SOURCES EXCLUDE REGEX
-     "engine/backend/(curl_http_client|openssl_encoding|speech_dispatcher_voice|desktop_system_services|zip_extraction_thread|background_voice)\\.cpp$")
+     "engine/backend/(curl_http_client|speech_dispatcher_voice|desktop_system_services|zip_extraction_thread|background_voice)\\.cpp$")
 file(GLOB_RECURSE WEB_GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/services/*.cpp
      ${CMAKE_SOURCE_DIR}/game/*.cpp ${CMAKE_SOURCE_DIR}/rooms/*.cpp ${CMAKE_SOURCE_DIR}/model/*.cpp)
 

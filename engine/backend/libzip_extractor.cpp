@@ -8,7 +8,7 @@
 #include <memory>
 #include <system_error>
 
-#include "engine/zip_extractor.h"
+#include "engine/backend/libzip_extractor.h"
 
 namespace dv {
 

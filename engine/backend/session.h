@@ -32,6 +32,7 @@ public:
         std::function<std::string(const Settings&)> checkSettings = nullptr;
         VoiceFactory makeVoice = {};  // empty: no speech service
         HttpFactory makeHttp = makeCurlHttpClient;
+        ZipExtractor* zip = nullptr;  // none: archives are unpacked on the loop
     };
 
     // nullptr with *error set when a directory or the settings cannot be used, or

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/desktop/zip_extraction_thread.h"
+#include "engine/backend/pugixml_reader.h"
 #include "support/backbone_recipes.h"
 #include "engine/alerts.h"
 #include "engine/animator.h"
@@ -86,7 +88,9 @@ public:
     RecordingSystemServices system;
     Settings settingsFile;
     Logger log{[this](std::string_view l) { lines.emplace_back(l); }};
-    Platform platform{loop, stage, alerts, audio, device, files, *http, system, settingsFile, log};
+    Platform platform{loop,     stage, alerts,         audio,           device,
+                      files,    *http, system,         settingsFile,    log,
+                      silentSpeech(), pugixmlReader(), threadedZipExtractor()};
 };
 
 }  // namespace dv::test

@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/backend/desktop/zip_extraction_thread.h"
 #include "engine/backend/backend.h"
 #include "engine/backend/hand_off_printer.h"
 #include "engine/backend/keyboard_focus.h"
@@ -120,6 +121,7 @@ int runHeadless(Application& app, const BackendOptions& given) {
         [](const Logger&) -> std::unique_ptr<Voice> {
             return std::make_unique<TranscriptVoice>(std::cerr);
         }};
+    config.zip = &threadedZipExtractor();
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
         std::cerr << "dustvale: " << error << std::endl;

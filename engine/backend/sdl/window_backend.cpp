@@ -14,6 +14,7 @@
 #include <random>
 #include <system_error>
 
+#include "engine/backend/desktop/zip_extraction_thread.h"
 #include "engine/backend/backend.h"
 #include "engine/backend/desktop/desktop_system_services.h"
 #include "engine/backend/frame_pacer.h"
@@ -507,6 +508,7 @@ int runWindow(Application& app, const BackendOptions& options) {
                 },
                 log);
         }};
+    config.zip = &threadedZipExtractor();
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
         std::cerr << "dustvale: " << error << std::endl;
