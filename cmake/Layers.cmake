@@ -34,10 +34,3 @@ function(dv_layer_includes target visibility folder)
   endif()
   target_include_directories(${target} ${visibility} ${root})
 endfunction()
-
-# A program picks the backend that fills the engine core's link-time calls (see
-# engine/CMakeLists.txt): dv_backend (the desktop's, with the window and the
-# headless runner), dv_backend_desktop or dv_backend_common.
-function(dv_pick_backend target backend)
-  set_target_properties(${target} PROPERTIES DV_BACKEND ${backend})
-endfunction()
