@@ -156,6 +156,15 @@ void Shell::confirmRestart() {
     platform.alerts.show(std::move(alert));
 }
 
+void Shell::openPublisherPage() {
+    const std::string url = platform.settings.get("publisher.facebook_url");
+    if (url.empty() || url == "NOT_SET") {
+        log("The publisher's page is not configured");
+        return;
+    }
+    platform.system.openUrl(url);
+}
+
 void Shell::callHome(const std::string& primary, const std::string& secondary) {
     if (context.useBackbone) context.services.callHome(primary, secondary);
 }

@@ -123,6 +123,7 @@ public:
     void shareApp() override { context.services.shareApp(); }
     void showMoreGames() override { context.services.drawCarousel(false, true); }
     void showNextPartStorePage() override { context.services.showNextPartStorePage(); }
+    void openPublisherPage() override;
     void callHome(const std::string& primary, const std::string& secondary);
 
     // --- speech (heard only while the player has it on)

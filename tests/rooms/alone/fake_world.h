@@ -86,6 +86,7 @@ public:
     void shareApp() override { calls.push_back("share"); }
     void showMoreGames() override { calls.push_back("more games"); }
     void showNextPartStorePage() override { calls.push_back("next part"); }
+    void openPublisherPage() override { calls.push_back("publisher page"); }
 };
 
 }  // namespace dv::test
