@@ -1,6 +1,6 @@
-#include "engine/backend/web/json_text.h"
+#include "engine/json_text.h"
 
-namespace dv::web {
+namespace dv {
 
 std::string jsonString(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -8,20 +8,23 @@ std::string jsonString(std::string_view text) {
     out.reserve(text.size() + 2);
     for (const char c : text) {
         const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (u < 0x20) {
-            out += "\\u00";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (u < 0x20) {
+                    out += "\\u00";
+                    out += kHex[u >> 4];
+                    out += kHex[u & 15];
+                } else {
+                    out += c;
+                }
         }
     }
     return out + "\"";
 }
 
-}  // namespace dv::web
+}  // namespace dv

@@ -20,7 +20,7 @@
 #include "engine/backend/web/fetch_http_client.h"
 #include "engine/backend/web/frame_description.h"
 #include "engine/backend/web/js_bridge.h"
-#include "engine/backend/web/json_text.h"
+#include "engine/json_text.h"
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/recording_audio.h"
