@@ -82,16 +82,9 @@ int runHeadless(Application& app, const BackendOptions& given) {
                   << std::endl;
         return 1;
     }
-    std::string error;
-    const auto parsed = script::load(given.scriptPath, &error);
-    if (!parsed) {
-        std::cerr << "dustvale: " << error << std::endl;
-        return 1;
-    }
-    if (parsed->error) {
-        std::cerr << parsed->error->message() << std::endl;
-        return 2;
-    }
+    int status = 0;
+    auto commands = script::loadForRun(given.scriptPath, std::cerr, &status);
+    if (!commands) return status;
 
     BackendOptions options = given;
     const TemporaryFolder temporary;  // outlives the session, which writes into it
@@ -122,6 +115,7 @@ int runHeadless(Application& app, const BackendOptions& given) {
             return std::make_unique<TranscriptVoice>(std::cerr);
         }};
     config.zip = &threadedZipExtractor();
+    std::string error;
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
         std::cerr << "dustvale: " << error << std::endl;
@@ -139,7 +133,7 @@ int runHeadless(Application& app, const BackendOptions& given) {
     app.start(session->platform());
     HeadlessHost host(*session, clock, app, shots);
     host.settle();
-    script::Runner runner(parsed->commands, host, std::cout);
+    script::Runner runner(std::move(*commands), host, std::cout);
     return drive(runner, host);
 }
 

@@ -459,18 +459,11 @@ private:
 }  // namespace
 
 int runWindow(Application& app, const BackendOptions& options) {
-    std::optional<script::Parsed> parsed;
+    std::optional<std::vector<script::Command>> commands;
     if (!options.scriptPath.empty()) {
-        std::string error;
-        parsed = script::load(options.scriptPath, &error);
-        if (!parsed) {
-            std::cerr << "dustvale: " << error << std::endl;
-            return 1;
-        }
-        if (parsed->error) {
-            std::cerr << parsed->error->message() << std::endl;
-            return 2;
-        }
+        int status = 0;
+        commands = script::loadForRun(options.scriptPath, std::cerr, &status);
+        if (!commands) return status;
     }
     if (!displayNamed()) {
         explainNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -549,7 +542,7 @@ int runWindow(Application& app, const BackendOptions& options) {
     WindowHost host(*session, clock, app, window, renderer, focus, keys);
     host.settle();
     std::optional<script::Runner> runner;
-    if (parsed) runner.emplace(parsed->commands, host, std::cout);
+    if (commands) runner.emplace(std::move(*commands), host, std::cout);
     Input input(session->touches());
     sdl::DesktopHelp help(app, renderer, session->stage());  // hover captions and Tab outlines
 
