@@ -53,4 +53,19 @@ script::Runner::Status runUntil(script::Runner* runner, SessionHost& host, std::
     return Status::Waiting;
 }
 
+FocusedSessionHost::FocusedSessionHost(Session& session, VirtualClock& clock, Application& app)
+    : SessionHost(session, clock, app),
+      focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {}
+
+void FocusedSessionHost::tap(float x, float y) {
+    focus_.pointerUsed();
+    session_.touches().tap(x, y);
+    settle();
+}
+
+void FocusedSessionHost::key(Key key) {
+    focus_.press(key);
+    settle();
+}
+
 }  // namespace dv

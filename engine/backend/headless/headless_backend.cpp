@@ -26,25 +26,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // Screenshots come from the software renderer; time moves as soon as the script waits.
-class HeadlessHost final : public SessionHost {
+class HeadlessHost final : public FocusedSessionHost {
 public:
     HeadlessHost(Session& session, VirtualClock& clock, Application& app,
                  sdl::SoftwareScreenshot& shots)
-        : SessionHost(session, clock, app),
-          shots_(shots),
-          focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {
+        : FocusedSessionHost(session, clock, app), shots_(shots) {
         if (shots_.ok()) focusOverlay_.setTextMeasurer(shots_.renderer().measurer());
     }
 
-    void tap(float x, float y) override {
-        focus_.pointerUsed();
-        session_.touches().tap(x, y);
-        settle();
-    }
-    void key(Key key) override {
-        focus_.press(key);
-        settle();
-    }
     bool shot(const std::string& file, std::string* error) override {
         if (!shots_.ok()) {
             *error = "the software renderer is not available";
@@ -63,7 +52,6 @@ public:
 
 private:
     sdl::SoftwareScreenshot& shots_;
-    KeyboardFocus focus_;
     Stage focusOverlay_;
 };
 

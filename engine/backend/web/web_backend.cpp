@@ -81,23 +81,13 @@ bool opaquePicture(const DisplayObject& o) {
 
 // Taps and keys as in the headless runner; a `shot` keeps the frame's drawing steps
 // for the page to paint once its pictures have arrived.
-class PageHost final : public SessionHost {
+class PageHost final : public FocusedSessionHost {
 public:
     PageHost(Session& session, VirtualClock& clock, Application& app)
-        : SessionHost(session, clock, app),
-          focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {
+        : FocusedSessionHost(session, clock, app) {
         overlay_.setTextMeasurer(measureText);
     }
 
-    void tap(float x, float y) override {
-        focus_.pointerUsed();
-        session_.touches().tap(x, y);
-        settle();
-    }
-    void key(Key key) override {
-        focus_.press(key);
-        settle();
-    }
     bool shot(const std::string& file, std::string*) override {
         shots_.push_back(Shot{file, frame()});
         return true;
@@ -120,7 +110,6 @@ public:
     const std::vector<Shot>& shots() const { return shots_; }
 
 private:
-    KeyboardFocus focus_;
     Stage overlay_;
     std::vector<Shot> shots_;
 };
