@@ -21,6 +21,11 @@ function(dv_layer_includes target visibility folder)
       file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${link} SYMBOLIC)
     endif()
   else()
+    # A build tree made before the backends were libraries of their own holds a
+    # link to the whole folder here.
+    if(IS_SYMLINK ${link})
+      file(REMOVE ${link})
+    endif()
     file(MAKE_DIRECTORY ${link})
     # A header added later shows up at the next configure, which a new source
     # file or this glob brings about.
