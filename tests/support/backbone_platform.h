@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/desktop/zip_extraction_thread.h"
-#include "engine/backend/pugixml_reader.h"
-#include "support/backbone_recipes.h"
 #include "engine/alerts.h"
 #include "engine/animator.h"
+#include "engine/backend/desktop/zip_extraction_thread.h"
+#include "engine/backend/pugixml_reader.h"
 #include "engine/platform.h"
 #include "engine/recording_audio.h"
 #include "services/backbone/backbone.h"
+#include "support/backbone_recipes.h"
 #include "support/temp_dir.h"
 
 namespace dv::test {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <system_error>
 
-#include "engine/backend/desktop/zip_extraction_thread.h"
 #include "engine/backend/backend.h"
+#include "engine/backend/desktop/zip_extraction_thread.h"
 #include "engine/backend/hand_off_printer.h"
 #include "engine/backend/keyboard_focus.h"
 #include "engine/backend/script.h"

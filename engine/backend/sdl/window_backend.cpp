@@ -14,9 +14,11 @@
 #include <random>
 #include <system_error>
 
-#include "engine/backend/desktop/zip_extraction_thread.h"
 #include "engine/backend/backend.h"
+#include "engine/backend/desktop/background_voice.h"
 #include "engine/backend/desktop/desktop_system_services.h"
+#include "engine/backend/desktop/speech_dispatcher_voice.h"
+#include "engine/backend/desktop/zip_extraction_thread.h"
 #include "engine/backend/frame_pacer.h"
 #include "engine/backend/frame_tracker.h"
 #include "engine/backend/script.h"
@@ -29,8 +31,6 @@
 #include "engine/backend/sdl/stage_renderer.h"
 #include "engine/backend/session.h"
 #include "engine/backend/session_host.h"
-#include "engine/backend/desktop/background_voice.h"
-#include "engine/backend/desktop/speech_dispatcher_voice.h"
 #include "engine/files.h"
 
 namespace dv {
