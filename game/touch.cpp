@@ -76,14 +76,13 @@ void tapOnGrid(Shell& shell, float x, float y) {
     }
 }
 
-void tapOnView(Shell& shell, float x, float y) {
-    if (kHeldItemBox.contains(x, y) && !shell.flags.hidingInterface) {
-        shell.inventoryShown = true;
-        shell.makeClickNoise();
-        shell.displayImages();
-        return;
-    }
-    rooms::handleViewTap(shell, x, y);
+// The held-item box opens the grid from any view, one the rooms lack included.
+bool openGridFromHeldItem(Shell& shell, float x, float y) {
+    if (!kHeldItemBox.contains(x, y) || shell.flags.hidingInterface) return false;
+    shell.inventoryShown = true;
+    shell.makeClickNoise();
+    shell.displayImages();
+    return true;
 }
 
 void closeZoom(Shell& shell) {
@@ -113,11 +112,11 @@ void dispatchTap(Shell& shell, float x, float y) {
         case Screen::Hint: tapOnHintScreen(shell, x, y); return;
         case Screen::Zoom: closeZoom(shell); return;
         case Screen::Inventory: tapOnGrid(shell, x, y); return;
-        case Screen::View: tapOnView(shell, x, y); return;
+        case Screen::View:
+            if (!openGridFromHeldItem(shell, x, y)) rooms::handleViewTap(shell, x, y);
+            return;
         case Screen::Blank:
-            // The held-item box still opens the grid from a view the rooms lack.
-            if (kHeldItemBox.contains(x, y) && !shell.flags.hidingInterface) tapOnView(shell, x, y);
-            else shell.displayImages();
+            if (!openGridFromHeldItem(shell, x, y)) shell.displayImages();
             return;
     }
 }
