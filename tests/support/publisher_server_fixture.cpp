@@ -122,11 +122,27 @@ std::map<std::string, long long> PublisherServerFixture::exported(const std::str
     std::getline(lines, line);  // the column names
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto cut = line.rfind(',');
-        std::string label = line.substr(0, cut);
-        for (char& c : label)
-            if (c == ',') c = '|';
-        out[label] = std::stoll(line.substr(cut + 1));
+        // Every cell is quoted, a quote doubled inside.
+        std::vector<std::string> cells;
+        bool quoted = false;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (cells.empty()) cells.emplace_back();
+            if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                cells.back() += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = !quoted;
+            } else if (c == ',' && !quoted) {
+                cells.emplace_back();
+            } else {
+                cells.back() += c;
+            }
+        }
+        if (cells.empty()) continue;
+        std::string label;
+        for (std::size_t i = 0; i + 1 < cells.size(); ++i) label += (i ? "|" : "") + cells[i];
+        out[label] = std::stoll(cells.back());
     }
     return out;
 }

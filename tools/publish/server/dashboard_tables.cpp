@@ -1,5 +1,7 @@
 #include "tools/publish/server/dashboard_tables.h"
 
+#include <string_view>
+
 namespace dv::publish::server {
 
 namespace {
@@ -49,14 +51,14 @@ const std::vector<Spec>& specs() {
 #undef PLAYERS_BY
 #undef EVENTS_BY_DETAIL
 
+// A spreadsheet may split on ',' or ';' or a tab and may trim spaces before it
+// looks for a formula, so every cell is quoted and the first character that is not
+// a space decides whether it is defused.
 std::string csvCell(const std::string& value) {
-    std::string cell = value;
-    if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@' ||
-                          cell[0] == '\t' || cell[0] == '\r'))
-        cell = "'" + cell;
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-    std::string quoted = "\"";
-    for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    const std::size_t first = value.find_first_not_of(' ');
+    const bool formula = first != std::string::npos && std::string_view("=+-@\t\r").find(value[first]) != std::string_view::npos;
+    std::string quoted = formula ? "\"'" : "\"";
+    for (const char c : value) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 

@@ -143,7 +143,7 @@ TEST_F(Dashboard, WhatPlayersSendIsShownAsTextAndExportedAsPlainCells) {
     const auto csv = client().Get("/dashboard/export/shares.csv", {{"Cookie", cookie}});
     ASSERT_TRUE(csv);
     EXPECT_EQ(csv->get_header_value("Content-Type"), "text/csv; charset=utf-8");
-    EXPECT_EQ(csv->body, "Channel,Shares\r\n\"'=HYPERLINK(\"\"x\"\")\",1\r\n");
+    EXPECT_EQ(csv->body, "\"Channel\",\"Shares\"\r\n\"'=HYPERLINK(\"\"x\"\")\",\"1\"\r\n");
 }
 
 TEST_F(Dashboard, OverviewDrawsEveryTableOnOnePage) {
