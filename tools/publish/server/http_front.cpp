@@ -392,6 +392,8 @@ void HttpFront::tick() {
 
 void HttpFront::onCompleted(MHD_Connection* connection, void** state) {
     watch_.answered(watched(connection), steadyMs());
+    // Also called for a request that ended before its headers did: no exchange yet.
+    if (!*state) return;
     delete static_cast<Exchange*>(*state);
     *state = nullptr;
     if (--open_ == 0) {
