@@ -36,6 +36,8 @@ constexpr std::size_t kOverviewRows = 8;
 std::string page(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+           // An empty icon of its own, so browsers ask for no /favicon.ico.
+           "<link rel=\"icon\" href=\"data:,\">"
            "<title>" + htmlEscape(title) + "</title><style>" + kStyle + "</style></head><body>" + body +
            "</body></html>\n";
 }
@@ -126,7 +128,7 @@ std::string columnChart(const Table& t) {
 }
 
 std::string htmlTable(const Table& t, std::size_t rows) {
-    if (t.rows.empty()) return "<p class=\"empty\">No reports yet.</p>";
+    if (t.rows.empty()) return "<p class=\"empty\">" + htmlEscape(t.empty) + "</p>";
     std::string out = "<table><thead><tr>";
     for (std::size_t i = 0; i < t.columns.size(); ++i)
         out += std::string(i + 1 == t.columns.size() ? "<th class=\"n\">" : "<th>") + htmlEscape(t.columns[i]) + "</th>";
@@ -192,9 +194,28 @@ std::string overviewPage(const PageContext& c, const std::vector<Table>& tables)
 }
 
 std::string tablePage(const PageContext& c, const Table& t) {
+    const std::size_t pages = std::max<std::size_t>(1, (t.rows.size() + kRowsPerPage - 1) / kRowsPerPage);
+    const std::size_t current = std::clamp<std::size_t>(c.page, 1, pages);
+    Table shown = t;
+    if (t.chart != Chart::Columns) {
+        const auto first = t.rows.begin() + static_cast<std::ptrdiff_t>((current - 1) * kRowsPerPage);
+        shown.rows.assign(first, first + static_cast<std::ptrdiff_t>(std::min(kRowsPerPage, static_cast<std::size_t>(t.rows.end() - first))));
+    }
     std::string body = header(c) + "<main><section id=\"" + t.name + "\"><h2>" + htmlEscape(t.title) + "</h2>";
-    body += t.chart == Chart::Columns ? chartSvg(t) : (t.chart == Chart::Bars ? barChart(t, t.rows.size()) : "");
-    body += htmlTable(t, t.rows.size()) + links(c, t) + "</section></main>";
+    body += t.chart == Chart::Columns ? chartSvg(t) : (t.chart == Chart::Bars ? barChart(shown, shown.rows.size()) : "");
+    body += htmlTable(shown, shown.rows.size());
+    if (pages > 1) {
+        const auto pageLink = [&](std::size_t to, const char* text) {
+            return "<a href=\"" + c.dashboardPath + "/table/" + t.name + query(c) + "&amp;page=" + std::to_string(to) +
+                   "\">" + text + "</a>";
+        };
+        body += "<p class=\"links\">Rows " + std::to_string((current - 1) * kRowsPerPage + 1) + "\u2013" +
+                std::to_string((current - 1) * kRowsPerPage + shown.rows.size()) + " of " + std::to_string(t.rows.size());
+        if (current > 1) body += " &middot; " + pageLink(current - 1, "Previous");
+        if (current < pages) body += " &middot; " + pageLink(current + 1, "Next");
+        body += "</p>";
+    }
+    body += links(c, t) + "</section></main>";
     return page(t.title + " · " + c.game, body);
 }
 

@@ -13,7 +13,11 @@ struct PageContext {
     std::vector<std::string> games;
     std::string game;  // the one shown
     std::string csrf;
+    std::size_t page = 1;  // of a whole table, from 1
 };
+
+// Rows on one page of a whole table.
+inline constexpr std::size_t kRowsPerPage = 100;
 
 std::string loginPage(const std::string& dashboardPath, const std::string& message);
 std::string overviewPage(const PageContext& context, const std::vector<Table>& tables);

@@ -1,6 +1,7 @@
 #include "tools/publish/server/publisher_server.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -350,6 +351,8 @@ HttpResponse PublisherServer::dashboard(const HttpRequest& r, const std::string&
     for (const Game& g : settings_.games) context.games.push_back(g.id);
     if (const auto game = r.query.find("game"); game != r.query.end() && settings_.game(game->second))
         context.game = game->second;
+    if (const auto page = r.query.find("page"); page != r.query.end())
+        context.page = static_cast<std::size_t>(std::max(1LL, std::atoll(page->second.c_str())));
 
     if (sub.empty() || sub == "/") {
         std::vector<Table> tables;
