@@ -111,9 +111,25 @@ void* requestLineThunk(void* cls, const char*, MHD_Connection* connection) {
 void loggerThunk(void* cls, const char* format, va_list args) {
     char line[512];
     std::vsnprintf(line, sizeof line, format, args);
-    std::string text = line;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    static_cast<const HttpFront*>(cls)->log(std::string("http: ") + format, "http: " + text);
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text;
+    };
+    // The format names the kind, its blanks marked: the same complaint about any
+    // client is one kind.
+    std::string kind = "http: ";
+    for (const char* c = format; *c; ++c) {
+        if (*c != '%') {
+            kind += *c;
+            continue;
+        }
+        while (c[1] && !std::isalpha(static_cast<unsigned char>(c[1]))) ++c;
+        if (c[1]) ++c;
+        kind += "\u2026";
+    }
+    kind = trimmed(kind);
+    if (kind.ends_with('.')) kind.pop_back();
+    static_cast<const HttpFront*>(cls)->log(kind, "http: " + trimmed(line));
 }
 
 // The connections the descriptor limit leaves room for, raising the soft limit to
@@ -199,7 +215,6 @@ HttpFront::HttpFront(HttpOptions options, std::function<Lane(const HttpRequest&)
         {MHD_OPTION_LISTEN_BACKLOG_SIZE, 4096, nullptr},
         {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&connectionThunk), this},
         {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&requestLineThunk), this},
-        {MHD_OPTION_EXTERNAL_LOGGER, reinterpret_cast<intptr_t>(&loggerThunk), this},
     };
     if (options_.connectionsPerAddress > 0)
         items.push_back({MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<intptr_t>(options_.connectionsPerAddress),
@@ -210,7 +225,9 @@ HttpFront::HttpFront(HttpOptions options, std::function<Lane(const HttpRequest&)
         items.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)});
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
+    // The logger goes first, or libmicrohttpd writes what comes before it to stderr.
     daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &requestThunk, this,
+                               MHD_OPTION_EXTERNAL_LOGGER, &loggerThunk, this,
                                MHD_OPTION_NOTIFY_COMPLETED, &completedThunk, this,
                                MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
     if (!daemon_) {

@@ -288,3 +288,43 @@ TEST(ServerEdge, AnswersThatMayCarryCorsHeadersSayTheyVaryByOrigin) {
 
 }  // namespace
 }  // namespace dv
+
+namespace dv {
+namespace {
+
+TEST(ServerEdge, AFloodOfMalformedConnectionsIsLoggedAsAFewCountedLines) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    test::PublisherServerFixture server("", "limits.connections_per_address = 4\n");
+    publish::server::ServerHooks hooks;
+    hooks.log = [&](const std::string& line) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(line);
+    };
+    server.start(hooks);
+    std::vector<int> held;
+    for (int i = 0; i < 60; ++i) {
+        statusFrom("127.0.5.2", server.port(), "GET /\x01 HTTP/9\r\n\r\n");
+        statusFrom("127.0.5.2", server.port(), "POST /backbone/callhome.php HTTP/1.1\r\nHost: x\r\nBroken\r\n\r\n");
+        held.push_back(connectFrom("127.0.5.3", server.port()));
+        if (i >= 4 && held.back() >= 0) {  // over the cap: wait for the server to close it
+            char byte = 0;
+            recv(held.back(), &byte, 1, 0);
+        }
+    }
+    for (const int s : held)
+        if (s >= 0) close(s);
+    server.stop();
+    // 120 malformed requests and 56 connections over the cap: the first line of each
+    // kind, then its count.
+    const std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_LE(lines.size(), 6u);
+    const auto counted = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(counted("119 more in the last")) << lines.size();
+    EXPECT_TRUE(counted("55 more in the last")) << lines.size();
+}
+
+}  // namespace
+}  // namespace dv
