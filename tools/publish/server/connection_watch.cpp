@@ -82,9 +82,4 @@ std::size_t ConnectionWatch::closeIdle() {
     return shut;
 }
 
-std::size_t ConnectionWatch::size() {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    return entries_.size();
-}
-
 }  // namespace dv::publish::server

@@ -31,7 +31,6 @@ public:
     std::size_t sweep(long long nowMs);
     // Shuts down every connection waiting for a request (for a stop); how many.
     std::size_t closeIdle();
-    std::size_t size();
 
 private:
     const long long idleMs_, requestMs_;

@@ -87,9 +87,6 @@ public:
     // Stops taking connections and closes those waiting for a request, lets every
     // request under way finish (within `graceMs`) and closes each as it is answered.
     void stop(int graceMs = 10000);
-    // The connections open now.
-    std::size_t connections() { return watch_.size(); }
-    const HttpOptions& options() const { return options_; }
 
     // Event-thread entry points (public for the C callbacks only).
     struct Exchange;
