@@ -46,6 +46,8 @@ listen.port = 0
 listen.threads = 256
 limits.requests_per_minute = 0
 limits.max_idle_connections = 4096
+# The load comes from 127.0.0.1 alone; the slow clients' own addresses stay under it.
+limits.connections_per_address = 200
 [[game]]
 id = "qx.dv1"
 [[game.build]]
