@@ -251,7 +251,8 @@ void BM_ReportsWithSlowClients(benchmark::State& state) {
     if (slow) state.counters["slow_held"] = benchmark::Counter(slow->held(), benchmark::Counter::kAvgThreads);
 }
 // Storage off, so the figures show what the slow clients cost the HTTP side alone.
-BENCHMARK(BM_ReportsWithSlowClients)->ArgName("slow")->Arg(0)->Arg(1000)->Arg(3000)->Threads(16)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ReportsWithSlowClients)
+    ->ArgName("slow")->Arg(0)->Arg(1000)->Arg(3000)->Threads(16)->UseRealTime()->MinTime(3);
 
 // nginx serving the same file from a folder of this run, on a loopback port.
 struct Nginx {

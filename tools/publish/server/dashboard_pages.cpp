@@ -198,11 +198,13 @@ std::string tablePage(const PageContext& c, const Table& t) {
     const std::size_t current = std::clamp<std::size_t>(c.page, 1, pages);
     Table shown = t;
     if (t.chart != Chart::Columns) {
-        const auto first = t.rows.begin() + static_cast<std::ptrdiff_t>((current - 1) * kRowsPerPage);
-        shown.rows.assign(first, first + static_cast<std::ptrdiff_t>(std::min(kRowsPerPage, static_cast<std::size_t>(t.rows.end() - first))));
+        const std::size_t from = (current - 1) * kRowsPerPage, to = std::min(from + kRowsPerPage, t.rows.size());
+        shown.rows.assign(t.rows.begin() + static_cast<std::ptrdiff_t>(from),
+                          t.rows.begin() + static_cast<std::ptrdiff_t>(to));
     }
     std::string body = header(c) + "<main><section id=\"" + t.name + "\"><h2>" + htmlEscape(t.title) + "</h2>";
-    body += t.chart == Chart::Columns ? chartSvg(t) : (t.chart == Chart::Bars ? barChart(shown, shown.rows.size()) : "");
+    if (t.chart == Chart::Columns) body += chartSvg(t);
+    if (t.chart == Chart::Bars) body += barChart(shown, shown.rows.size());
     body += htmlTable(shown, shown.rows.size());
     if (pages > 1) {
         const auto pageLink = [&](std::size_t to, const char* text) {
@@ -210,7 +212,8 @@ std::string tablePage(const PageContext& c, const Table& t) {
                    "\">" + text + "</a>";
         };
         body += "<p class=\"links\">Rows " + std::to_string((current - 1) * kRowsPerPage + 1) + "\u2013" +
-                std::to_string((current - 1) * kRowsPerPage + shown.rows.size()) + " of " + std::to_string(t.rows.size());
+                std::to_string((current - 1) * kRowsPerPage + shown.rows.size()) + " of " +
+                std::to_string(t.rows.size());
         if (current > 1) body += " &middot; " + pageLink(current - 1, "Previous");
         if (current < pages) body += " &middot; " + pageLink(current + 1, "Next");
         body += "</p>";

@@ -24,20 +24,30 @@ struct Spec {
 const std::vector<Spec>& specs() {
     static const std::vector<Spec> all = {
         {"starts", "Starts per day", Chart::Columns, {"Day", "Starts"},
-         "SELECT day, count(*) FROM reports WHERE game = $1 AND event = 'Hi' GROUP BY day ORDER BY day", "No start reported yet."},
-        {"languages", "Players by language", Chart::Bars, {"Language", "Players"}, PLAYERS_BY("language"), "No player reported yet."},
-        {"countries", "Players by country", Chart::Bars, {"Country", "Players"}, PLAYERS_BY("country"), "No player reported yet."},
-        {"markets", "Players by market", Chart::Bars, {"Market", "Players"}, PLAYERS_BY("market"), "No player reported yet."},
-        {"builds", "Players by build", Chart::Bars, {"Build", "Players"}, PLAYERS_BY("build"), "No player reported yet."},
-        {"editions", "Players by edition", Chart::Bars, {"Edition", "Players"}, PLAYERS_BY("edition"), "No player reported yet."},
+         "SELECT day, count(*) FROM reports WHERE game = $1 AND event = 'Hi' GROUP BY day ORDER BY day",
+         "No start reported yet."},
+        {"languages", "Players by language", Chart::Bars, {"Language", "Players"}, PLAYERS_BY("language"),
+         "No player reported yet."},
+        {"countries", "Players by country", Chart::Bars, {"Country", "Players"}, PLAYERS_BY("country"),
+         "No player reported yet."},
+        {"markets", "Players by market", Chart::Bars, {"Market", "Players"}, PLAYERS_BY("market"),
+         "No player reported yet."},
+        {"builds", "Players by build", Chart::Bars, {"Build", "Players"}, PLAYERS_BY("build"),
+         "No player reported yet."},
+        {"editions", "Players by edition", Chart::Bars, {"Edition", "Players"}, PLAYERS_BY("edition"),
+         "No player reported yet."},
         {"adoption", "Players by configuration version (the newest each has reported)", Chart::Bars,
          {"Configuration", "Players"},
          "SELECT version, count(*) FROM (SELECT device, max(config_version) AS version FROM reports "
          "WHERE game = $1 GROUP BY device) AS newest GROUP BY version ORDER BY version", "No player reported yet."},
-        {"news", "Taps per news article", Chart::Bars, {"Article", "Taps"}, EVENTS_BY_DETAIL("news_tapped"), "No news article tapped yet."},
-        {"carousel", "Taps per carousel game", Chart::Bars, {"Game", "Taps"}, EVENTS_BY_DETAIL("carousel_tapped"), "No carousel game tapped yet."},
-        {"shares", "Shares per channel", Chart::Bars, {"Channel", "Shares"}, EVENTS_BY_DETAIL("game_shared"), "Nothing shared yet."},
-        {"ratings", "Rating page opened", Chart::Bars, {"From", "Ratings"}, EVENTS_BY_DETAIL("rate_game"), "The rating page has not been opened yet."},
+        {"news", "Taps per news article", Chart::Bars, {"Article", "Taps"}, EVENTS_BY_DETAIL("news_tapped"),
+         "No news article tapped yet."},
+        {"carousel", "Taps per carousel game", Chart::Bars, {"Game", "Taps"}, EVENTS_BY_DETAIL("carousel_tapped"),
+         "No carousel game tapped yet."},
+        {"shares", "Shares per channel", Chart::Bars, {"Channel", "Shares"}, EVENTS_BY_DETAIL("game_shared"),
+         "Nothing shared yet."},
+        {"ratings", "Rating page opened", Chart::Bars, {"From", "Ratings"}, EVENTS_BY_DETAIL("rate_game"),
+         "The rating page has not been opened yet."},
         {"finished", "Games finished", Chart::Bars, {"Milestone", "Players"},
          "SELECT detail, count(DISTINCT device) FROM reports WHERE game = $1 AND event = 'milestone' "
          "GROUP BY detail ORDER BY 1", "No game finished yet."},
@@ -57,7 +67,8 @@ const std::vector<Spec>& specs() {
 // a space decides whether it is defused.
 std::string csvCell(const std::string& value) {
     const std::size_t first = value.find_first_not_of(' ');
-    const bool formula = first != std::string::npos && std::string_view("=+-@\t\r").find(value[first]) != std::string_view::npos;
+    const bool formula =
+        first != std::string::npos && std::string_view("=+-@\t\r").find(value[first]) != std::string_view::npos;
     std::string quoted = formula ? "\"'" : "\"";
     for (const char c : value) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";

@@ -251,9 +251,11 @@ void HttpFront::stop(int graceMs) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
         std::unique_lock<std::mutex> lock(mutex_);
         // Connections that finish their answer come back idle: each round closes them.
-        while (!idle_.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(kTickMs)),
-                                 [this] { return workers_.queue.empty() && slow_.queue.empty() && open_ == 0; }) &&
-               std::chrono::steady_clock::now() < until) {
+        const auto drained = [this] { return workers_.queue.empty() && slow_.queue.empty() && open_ == 0; };
+        const auto round = [until] {
+            return std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(kTickMs));
+        };
+        while (!idle_.wait_until(lock, round(), drained) && std::chrono::steady_clock::now() < until) {
             lock.unlock();
             watch_.closeIdle();
             lock.lock();
@@ -394,7 +396,8 @@ void HttpFront::finish(Exchange* exchange) {
 void HttpFront::tick() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
-        const long long next = held_.empty() ? steadyMs() + kTickMs : std::min(steadyMs() + kTickMs, held_.begin()->first);
+        long long next = steadyMs() + kTickMs;
+        if (!held_.empty()) next = std::min(next, held_.begin()->first);
         tickWake_.wait_for(lock, std::chrono::milliseconds(std::max<long long>(1, next - steadyMs())));
         const long long now = steadyMs();
         while (!held_.empty() && held_.begin()->first <= now) {

@@ -13,7 +13,9 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-std::string_view opaque(std::string_view tag) { return tag.starts_with("W/") ? tag.substr(2) : tag; }
+std::string_view opaque(std::string_view tag) {
+    return tag.starts_with("W/") ? tag.substr(2) : tag;
+}
 
 std::vector<std::string_view> commaList(std::string_view text) {
     std::vector<std::string_view> out;

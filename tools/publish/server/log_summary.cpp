@@ -1,7 +1,7 @@
 #include "tools/publish/server/log_summary.h"
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 
 namespace dv::publish::server {
 
@@ -12,17 +12,20 @@ namespace {
 constexpr std::size_t kMostKinds = 1000;
 
 long long steadyMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-std::string seconds(long long ms) { return std::to_string((ms + 999) / 1000); }
+std::string seconds(long long ms) {
+    return std::to_string((ms + 999) / 1000);
+}
 
 }  // namespace
 
 LogSummary::LogSummary(Sink sink, long long intervalMs, bool ticking, Clock clock)
-    : sink_(std::move(sink)), intervalMs_(intervalMs > 0 ? intervalMs : 1), clock_(clock ? std::move(clock) : steadyMs) {
+    : sink_(std::move(sink)),
+      intervalMs_(intervalMs > 0 ? intervalMs : 1),
+      clock_(clock ? std::move(clock) : steadyMs) {
     if (ticking) ticker_ = std::thread([this] { tick(); });
 }
 

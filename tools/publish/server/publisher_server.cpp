@@ -215,7 +215,8 @@ HttpResponse PublisherServer::route(const HttpRequest& r) {
         try {
             answer = dashboard(r, client);
         } catch (const DatabaseError& e) {
-            summary_->note("dashboard: database unavailable", std::string("dashboard: database unavailable: ") + e.what());
+            summary_->note("dashboard: database unavailable",
+                           std::string("dashboard: database unavailable: ") + e.what());
             answer = adminResponse(503, "<!DOCTYPE html><p>The database cannot be reached; try again shortly.</p>");
         }
         if (settings_.tls() || settings_.behindTlsProxy)

@@ -11,8 +11,8 @@ using publish::server::Table;
 using publish::server::toCsv;
 
 std::string exportedCell(const std::string& value) {
-    const Table table{"countries", "Players by country", publish::server::Chart::Bars, {"Country", "Players"},
-                      {{value, "1"}}};
+    const Table table{
+        "countries", "Players by country", publish::server::Chart::Bars, {"Country", "Players"}, {{value, "1"}}};
     const std::string csv = toCsv(table);
     const std::string header = "\"Country\",\"Players\"\r\n";
     EXPECT_TRUE(csv.starts_with(header)) << csv;

@@ -1,8 +1,8 @@
 // The dashboard's pages as drawn: a long table is shown a page at a time, an empty
 // one says what is missing, and no page makes the browser ask for an icon.
-#include <gtest/gtest.h>
-
 #include "tools/publish/server/dashboard_pages.h"
+
+#include <gtest/gtest.h>
 
 namespace dv {
 namespace {
@@ -15,7 +15,9 @@ Table languages(std::size_t rows) {
     return t;
 }
 
-bool has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
+bool has(const std::string& page, const std::string& text) {
+    return page.find(text) != std::string::npos;
+}
 
 TEST(DashboardPages, AWholeTableIsShownAPageAtATime) {
     const Table t = languages(250);
@@ -42,8 +44,8 @@ TEST(DashboardPages, AWholeTableIsShownAPageAtATime) {
 }
 
 TEST(DashboardPages, AnEmptyTableSaysWhatItLacksAndNoPageAsksForAnIcon) {
-    Table refused{"rejected", "Reports refused (all games)", Chart::None, {"Day", "Reason", "Reports"}, {},
-                  "No report refused."};
+    Table refused{"rejected", "Reports refused (all games)", Chart::None, {"Day", "Reason", "Reports"},
+                  {},         "No report refused."};
     const PageContext c{"/dashboard", {"qx.dv1"}, "qx.dv1", "x"};
     const std::string html = tablePage(c, refused);
     EXPECT_TRUE(has(html, "No report refused."));

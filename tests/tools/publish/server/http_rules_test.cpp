@@ -1,7 +1,7 @@
 // If-None-Match as caches send it, and the client address behind trusted proxies.
-#include <gtest/gtest.h>
-
 #include "tools/publish/server/http_rules.h"
+
+#include <gtest/gtest.h>
 
 namespace dv {
 namespace {
@@ -15,9 +15,15 @@ TEST(HttpRules, IfNoneMatchTakesListsStarsAndWeakTags) {
         std::string header;
         bool holds;
     } cases[] = {
-        {"\"abc\"", true},      {"W/\"abc\"", true},         {"*", true},
-        {"\"x\", \"abc\"", true}, {"\"x\",W/\"abc\"", true}, {"\"x\" , *", true},
-        {"", false},            {"\"abcd\"", false},         {"abc", false},
+        {"\"abc\"", true},
+        {"W/\"abc\"", true},
+        {"*", true},
+        {"\"x\", \"abc\"", true},
+        {"\"x\",W/\"abc\"", true},
+        {"\"x\" , *", true},
+        {"", false},
+        {"\"abcd\"", false},
+        {"abc", false},
         {"\"x\", \"y\"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(ifNoneMatchHolds(c.header, tag), c.holds) << c.header;

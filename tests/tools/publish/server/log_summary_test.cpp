@@ -1,12 +1,12 @@
 // Repeated log lines: the first of each kind is written, the rest are counted and
 // summed up once per interval.
+#include "tools/publish/server/log_summary.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <mutex>
 #include <thread>
-
-#include "tools/publish/server/log_summary.h"
 
 namespace dv {
 namespace {

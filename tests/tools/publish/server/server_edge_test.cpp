@@ -2,9 +2,9 @@
 // from several addresses, a flood of failed logins and parallel guesses, bodies
 // announced too large, a stop under keep-alive load. In each, the reports of real
 // players must still be answered in their usual time.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -97,7 +97,8 @@ Latency reportsDuring(test::PublisherServerFixture& server, std::chrono::millise
     const auto until = Clock::now() + span;
     for (int i = 0; Clock::now() < until; ++i) {
         const auto start = Clock::now();
-        const auto r = client.Post("/backbone/callhome.php", test::gameReport("real" + std::to_string(i), "Hi", "NA", 0, systemNow()),
+        const auto r = client.Post("/backbone/callhome.php",
+                                   test::gameReport("real" + std::to_string(i), "Hi", "NA", 0, systemNow()),
                                    "application/x-www-form-urlencoded");
         out.slowestMs = std::max(out.slowestMs, msSince(start));
         ++out.sent;
@@ -110,8 +111,9 @@ Latency reportsDuring(test::PublisherServerFixture& server, std::chrono::millise
 TEST(ServerUnderAttack, ClientsTricklingHeadersFromSeveralAddressesLeaveReportsTheirUsualTime) {
     // Few connections in all, so that without a cap per address the trickling
     // clients would hold every one of them.
-    test::PublisherServerFixture server("", "limits.max_idle_connections = 200\nlimits.connections_per_address = 16\n"
-                                            "limits.request_deadline_s = 2\n");
+    test::PublisherServerFixture server("",
+                                        "limits.max_idle_connections = 200\nlimits.connections_per_address = 16\n"
+                                        "limits.request_deadline_s = 2\n");
     server.start();
     std::atomic<bool> stop{false};
     std::atomic<int> closedByServer{0};
@@ -236,8 +238,9 @@ TEST(ServerEdge, ABodyAnnouncedTooLargeIsRefusedBeforeItIsSentAndWithoutContinue
     server.start();
     const int s = connectFrom("127.0.0.1", server.port());
     ASSERT_GE(s, 0);
-    ASSERT_TRUE(sendAll(s, "POST /backbone/callhome.php HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
-                           "Content-Length: 1000000000\r\n\r\n"));
+    ASSERT_TRUE(sendAll(s,
+                        "POST /backbone/callhome.php HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                        "Content-Length: 1000000000\r\n\r\n"));
     const std::string answer = readAll(s);
     close(s);
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 413")) << answer;
@@ -256,9 +259,10 @@ TEST(ServerEdge, StoppingClosesIdleKeepAliveConnectionsAtOnce) {
             client.set_keep_alive(true);
             client.set_read_timeout(3, 0);
             for (int i = 0; !stop; ++i) {
-                const auto r = client.Post("/backbone/callhome.php",
-                                           test::gameReport("k" + std::to_string(c) + "-" + std::to_string(i), "Hi", "NA", 0, systemNow()),
-                                           "application/x-www-form-urlencoded");
+                const auto r = client.Post(
+                    "/backbone/callhome.php",
+                    test::gameReport("k" + std::to_string(c) + "-" + std::to_string(i), "Hi", "NA", 0, systemNow()),
+                    "application/x-www-form-urlencoded");
                 if (!r) break;
                 ++answered;
             }
@@ -320,7 +324,8 @@ TEST(ServerEdge, AFloodOfMalformedConnectionsIsLoggedAsAFewCountedLines) {
     const std::lock_guard<std::mutex> lock(mutex);
     EXPECT_LE(lines.size(), 6u);
     const auto counted = [&](const std::string& text) {
-        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
     };
     EXPECT_TRUE(counted("119 more in the last")) << lines.size();
     EXPECT_TRUE(counted("55 more in the last")) << lines.size();
