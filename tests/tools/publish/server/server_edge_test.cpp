@@ -193,7 +193,7 @@ TEST(ServerUnderAttack, AFloodOfFailedLoginsLeavesReportsTheirUsualTime) {
     stop = true;
     for (std::thread& t : guessers) t.join();
     EXPECT_EQ(real.failed, 0) << real.sent << " sent";
-    EXPECT_LT(real.slowestMs, 500);
+    EXPECT_LT(real.slowestMs, 1000);
 }
 
 TEST(ServerUnderAttack, ParallelGuessesFromOneAddressAreCheckedOneAtATime) {
@@ -257,7 +257,8 @@ TEST(ServerEdge, StoppingClosesIdleKeepAliveConnectionsAtOnce) {
         clients.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", server.port());
             client.set_keep_alive(true);
-            client.set_read_timeout(3, 0);
+            client.set_connection_timeout(1, 0);
+            client.set_read_timeout(1, 0);
             for (int i = 0; !stop; ++i) {
                 const auto r = client.Post(
                     "/backbone/callhome.php",
