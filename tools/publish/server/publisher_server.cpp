@@ -9,6 +9,7 @@
 #include "tools/publish/report_decoding.h"
 #include "tools/publish/server/dashboard_pages.h"
 #include "tools/publish/server/dashboard_tables.h"
+#include "tools/publish/server/outcome_pages.h"
 #include "tools/publish/server/password.h"
 #include "tools/publish/server/schema.h"
 
@@ -260,7 +261,10 @@ HttpResponse PublisherServer::callHome(const HttpRequest& r) {
         return answer;
     }
     refreshReleases();
-    answer.body = releases_.answerFor(verdict.report->game, verdict.report->build, verdict.report->configVersion);
+    const Report& report = *verdict.report;
+    answer.body = releases_.answerFor(
+        {report.game, report.device, report.market, report.country, report.language, report.build},
+        report.configVersion, check.now);
     return answer;
 }
 
@@ -326,12 +330,22 @@ HttpResponse PublisherServer::dashboard(const HttpRequest& r) {
     if (const auto game = r.query.find("game"); game != r.query.end() && settings_.game(game->second))
         context.game = game->second;
 
+    const long long today = now() / 86400;
     if (sub.empty() || sub == "/") {
         std::vector<Table> tables;
+        std::string lead;
         tablesPool_.with([&](Database& db) {
+            lead = outcomeOverview(db, context, today);
             for (const std::string& name : tableNames()) tables.push_back(*loadTable(db, name, context.game));
         });
-        return adminResponse(200, overviewPage(context, tables));
+        return adminResponse(200, overviewPage(context, tables, lead));
+    }
+    if (const auto outcome =
+            tablesPool_.with([&](Database& db) { return outcomePage(db, context, sub, today); })) {
+        HttpResponse page = adminResponse(200, outcome->body, outcome->contentType);
+        if (!outcome->fileName.empty())
+            page.with("Content-Disposition", "attachment; filename=\"" + outcome->fileName + "\"");
+        return page;
     }
     for (const char* kind : {"/table/", "/export/"}) {
         if (!sub.starts_with(kind)) continue;
