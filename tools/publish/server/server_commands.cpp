@@ -107,8 +107,22 @@ int runServer(const std::vector<std::string>& args) {
     return 0;
 }
 
+// `release [--settings F] [--game G] widen N ...`: the word after the options that
+// may come first picks the subcommand (a configuration always holds a '=').
+static std::optional<std::vector<std::string>> widenArguments(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        if (args[i] == "widen") {
+            std::vector<std::string> rest(args.begin(), args.begin() + static_cast<long>(i));
+            rest.insert(rest.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            return rest;
+        }
+        if (args[i] != "--settings" && args[i] != "--game") break;
+    }
+    return std::nullopt;
+}
+
 int runRelease(const std::vector<std::string>& args) {
-    if (!args.empty() && args.front() == "widen") return runWiden({args.begin() + 1, args.end()});
+    if (const auto widen = widenArguments(args)) return runWiden(*widen);
     CLI::App app{"Signs a configuration with the game's recipes and releases it as the next version, "
                  "to everyone or to the players the options name.",
                  "dustvale-publish release"};

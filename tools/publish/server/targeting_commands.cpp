@@ -92,6 +92,7 @@ int runExperiment(const std::vector<std::string>& args) {
         sub->add_option("--game", gameId, "The game's short code (needed when several are served)");
         sub->add_option("name", name, "The experiment's name (letters, digits, '-', '_')")->required();
     };
+    app.add_option("--settings", file, "The server's settings file")->check(CLI::ExistingFile);
     CLI::App* start = app.add_subcommand("start", "Release one version per arm and split the players among them");
     common(start);
     start->add_option("--arm", armTexts, "NAME=\"KEY=VALUE:...\", once per arm (two or more)")->required();
