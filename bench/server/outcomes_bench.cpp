@@ -110,7 +110,8 @@ void registerPages(const std::string& backend, std::shared_ptr<Database> db) {
                                          for (auto _ : state) benchmark::DoNotOptimize(draw());
                                      })
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0);
+            ->UseRealTime()
+            ->MinTime(1.0);
 }
 
 }  // namespace

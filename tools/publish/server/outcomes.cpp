@@ -96,7 +96,7 @@ std::vector<std::string> outcomeRow(const Measure& m, const ArmOutcome& arm, con
     row.push_back(empty ? "—" : shown(interval.low) + " – " + shown(interval.high));
     row.push_back(vs.valid ? (vs.difference >= 0 ? "+" : "") + shown(vs.difference) : "");
     row.push_back(vs.valid ? shown(vs.interval.low) + " – " + shown(vs.interval.high) : "");
-    row.push_back(vs.valid ? fixed(vs.p, 3) + " (" + test + ")" : "");
+    row.push_back(vs.valid ? fixed(vs.p, 3) : "");
     return row;
 }
 
@@ -113,12 +113,13 @@ ArmOutcome loadArm(Database& db, const std::string& game, long long version, con
     arm.label = label;
     arm.version = version;
     const auto rows = db.query(
-        "SELECT count(*), sum(finished), sum(starts), sum(starts * starts), sum(news), sum(news * news), "
-        "sum(carousel), sum(carousel * carousel), sum(shares), sum(shares * shares), sum(ratings), "
-        "sum(ratings * ratings), sum(adcycles), sum(adcycles * adcycles), sum(back_d1), sum(back_d7), sum(back_d30), "
-        "sum(CASE WHEN first_day <= $3 - 1 THEN 1 ELSE 0 END), sum(CASE WHEN first_day <= $3 - 7 THEN 1 ELSE 0 END), "
-        "sum(CASE WHEN first_day <= $3 - 30 THEN 1 ELSE 0 END) "
-        "FROM version_players WHERE game = $1 AND version = $2",
+        "SELECT sum(players), sum(finished), sum(starts), sum(starts_sq), sum(news), sum(news_sq), sum(carousel), "
+        "sum(carousel_sq), sum(shares), sum(shares_sq), sum(ratings), sum(ratings_sq), sum(adcycles), "
+        "sum(adcycles_sq), sum(back_d1), sum(back_d7), sum(back_d30), "
+        "sum(CASE WHEN first_day <= $3 - 1 THEN players ELSE 0 END), "
+        "sum(CASE WHEN first_day <= $3 - 7 THEN players ELSE 0 END), "
+        "sum(CASE WHEN first_day <= $3 - 30 THEN players ELSE 0 END) "
+        "FROM version_cohorts WHERE game = $1 AND version = $2",
         {text(game), integer(version), integer(today)});
     if (rows.empty()) return arm;
     const Row& r = rows[0];
@@ -139,7 +140,12 @@ std::optional<Outcomes> experimentOutcomes(Database& db, const std::string& game
                                            long long today) {
     const auto e = findExperiment(db, game, name);
     if (!e) return std::nullopt;
-    Outcomes out{"experiment-" + name, "Experiment " + name, describeTarget(e->target), {}};
+    Target players = e->target;
+    players.experiment.clear();
+    Outcomes out{"experiment-" + name, "Experiment " + name,
+                 "For " + describeTarget(players) + ", split into " + std::to_string(e->arms.size()) +
+                     " arms by device id · started " + utcMinute(e->startedAt),
+                 {}};
     if (e->stoppedAt)
         out.about += " · stopped " + utcMinute(*e->stoppedAt) + ", arm " + e->keptArm + " kept as version " +
                      std::to_string(e->finalVersion.value_or(0));
@@ -159,7 +165,9 @@ std::optional<Outcomes> stagedReleaseOutcomes(Database& db, const std::string& g
     }
     if (!staged || !staged->target.experiment.empty()) return std::nullopt;
     Outcomes out{"release-" + std::to_string(version), "Release " + std::to_string(version),
-                 describeTarget(staged->target), {}};
+                 "For " + describeTarget(staged->target) + " · released " + utcMinute(staged->releasedAt) +
+                     " · compared with the players on version " + std::to_string(before),
+                 {}};
     out.arms.push_back(loadArm(db, game, before, "before", today));
     out.arms.push_back(loadArm(db, game, version, "released", today));
     return out;
@@ -174,7 +182,7 @@ Table outcomeTable(const Outcomes& o, bool csv) {
             t.columns.push_back(c);
     } else {
         for (const std::string& c : std::vector<std::string>{"Value", "95 % interval", "Difference vs " + base,
-                                                             "95 % interval of difference", "p (test)"})
+                                                             "95 % interval of difference", "p"})
             t.columns.push_back(c);
     }
     for (const Measure& m : measures())
