@@ -46,12 +46,8 @@ void loadArms(Database& db, Experiment& e) {
                                  {text(e.game), text(e.name)}))
         e.arms.push_back({r[0].value_or(""), std::stoll(r[1].value_or("0"))});
     if (e.arms.empty()) return;
-    for (const ReleaseRow& row : listReleases(db))
-        if (row.game == e.game && row.version == e.arms.front().version) {
-            e.target = row.target;
-            e.target.arm = -1;
-            break;
-        }
+    e.target = releaseTarget(db, e.game, e.arms.front().version).value_or(Target{});
+    e.target.arm = -1;
 }
 
 constexpr const char* kExperimentColumns = "game, name, started_at, stopped_at, kept_arm, final_version";

@@ -98,6 +98,25 @@ bool knownBuilds(const Game& game, const Target& target, std::string* why) {
     return true;
 }
 
+constexpr const char* kTargetColumns =
+    "t.markets, t.countries, t.languages, t.builds, t.share_bp, t.starts_at, t.experiment, t.arm, t.arms";
+
+// The target in the row's columns from `first` on, in kTargetColumns' order.
+Target targetFrom(const Row& r, std::size_t first) {
+    const auto cell = [&](std::size_t i) { return r[first + i].value_or(""); };
+    Target t;
+    t.markets = splitList(cell(0));
+    t.countries = splitList(cell(1));
+    t.languages = splitList(cell(2));
+    t.builds = splitList(cell(3));
+    t.shareBp = static_cast<int>(std::stoll(cell(4)));
+    t.startsAt = std::stoll(cell(5));
+    t.experiment = cell(6);
+    t.arm = static_cast<int>(std::stoll(cell(7)));
+    t.arms = static_cast<int>(std::stoll(cell(8)));
+    return t;
+}
+
 void storeTarget(Database& db, const std::string& game, long long version, const Target& t) {
     db.run("INSERT INTO release_targets (game, version, markets, countries, languages, builds, share_bp, starts_at, "
            "experiment, arm, arms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
@@ -225,28 +244,24 @@ std::vector<StoredPackage> listPackages(Database& db) {
 std::vector<ReleaseRow> listReleases(Database& db) {
     std::vector<ReleaseRow> out;
     for (const Row& r : db.query(
-             "SELECT r.game, r.build, r.version, r.released_at, r.from_version, r.contents, r.config, t.markets, "
-             "t.countries, t.languages, t.builds, t.share_bp, t.starts_at, t.experiment, t.arm, t.arms "
-             "FROM releases r LEFT JOIN release_targets t ON t.game = r.game AND t.version = r.version "
+             std::string("SELECT r.game, r.build, r.version, r.released_at, r.from_version, r.contents, r.config, ") +
+             kTargetColumns + " FROM releases r LEFT JOIN release_targets t ON t.game = r.game AND t.version = r.version "
              "ORDER BY r.game, r.version, r.build")) {
         ReleaseRow row{r[0].value_or(""), r[1].value_or(""), std::stoll(r[2].value_or("0")),
                        std::stoll(r[3].value_or("0")), std::nullopt, r[5].value_or(""), r[6].value_or(""), {}};
         if (r[4]) row.fromVersion = std::stoll(*r[4]);
-        if (r[11]) {
-            Target& t = row.target;
-            t.markets = splitList(r[7].value_or(""));
-            t.countries = splitList(r[8].value_or(""));
-            t.languages = splitList(r[9].value_or(""));
-            t.builds = splitList(r[10].value_or(""));
-            t.shareBp = static_cast<int>(std::stoll(*r[11]));
-            t.startsAt = std::stoll(r[12].value_or("0"));
-            t.experiment = r[13].value_or("");
-            t.arm = static_cast<int>(std::stoll(r[14].value_or("-1")));
-            t.arms = static_cast<int>(std::stoll(r[15].value_or("0")));
-        }
+        if (r[11]) row.target = targetFrom(r, 7);
         out.push_back(std::move(row));
     }
     return out;
+}
+
+std::optional<Target> releaseTarget(Database& db, const std::string& game, long long version) {
+    const auto rows = db.query(std::string("SELECT ") + kTargetColumns +
+                                   " FROM release_targets t WHERE t.game = $1 AND t.version = $2",
+                               {text(game), integer(version)});
+    if (rows.empty()) return std::nullopt;
+    return targetFrom(rows[0], 0);
 }
 
 std::map<long long, long long> holdersByVersion(Database& db, const std::string& game) {

@@ -65,6 +65,8 @@ struct ReleaseRow {
     Target target;
 };
 std::vector<ReleaseRow> listReleases(Database& db);
+// Whom a release is for; nothing for a release to everyone.
+std::optional<Target> releaseTarget(Database& db, const std::string& game, long long version);
 // Players whose newest reported configuration is each version of the game.
 std::map<long long, long long> holdersByVersion(Database& db, const std::string& game);
 

@@ -249,12 +249,11 @@ TEST_P(TargetedReleases, ExperimentArmsGetTheirOwnConfigurationTheDashboardCount
         share("Shares per player", e.shares);
         EXPECT_EQ(cells.at({"Back on day 30", label}).first, 0) << "nobody is 30 days in yet";
     }
+    // Every comparison names its test.
     for (const auto& row : rows) {
-        if (row[1] == "B (v2)" && row[2] != "0")
-            EXPECT_EQ(row[10], row[0].starts_with("Back") || row[0].starts_with("Finished")
-                                   ? "two-proportion z-test (pooled)"
-                                   : "Welch z-test")
-                << row[0];
+        if (row[1] != "B (v2)" || row[2] == "0") continue;
+        const bool share = row[0].starts_with("Back") || row[0].starts_with("Finished");
+        EXPECT_EQ(row[10], share ? "two-proportion z-test (pooled)" : "Welch z-test") << row[0];
     }
 
     httplib::Client browser("127.0.0.1", server->port());
