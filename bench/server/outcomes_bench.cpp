@@ -114,6 +114,45 @@ void registerPages(const std::string& backend, std::shared_ptr<Database> db) {
             ->MinTime(1.0);
 }
 
+// What keeping the rollups adds to a commit: 100 reports of 100 players (a
+// quarter of them new each time) stored with and without them, on an SQLite file
+// that does not wait for the disk, so the work itself is measured.
+void registerCommitCost(const std::string& file) {
+    auto db = std::shared_ptr<Database>(openDatabase(file, false));
+    ensureSchema(*db);
+    db->run("PRAGMA synchronous = OFF");
+    for (const bool rollups : {false, true})
+        benchmark::RegisterBenchmark(rollups ? "Sqlite/CommitOf100Reports/rollups" : "Sqlite/CommitOf100Reports/plain",
+                                     [db, rollups](benchmark::State& state) {
+                                         long long round = 0;
+                                         std::vector<Report> reports(100);
+                                         for (auto _ : state) {
+                                             ++round;
+                                             std::vector<const Report*> batch;
+                                             for (int i = 0; i < 100; ++i) {
+                                                 Report& r = reports[static_cast<std::size_t>(i)];
+                                                 r = {kToday * 86400 + round, "qx.dv1", "lite", "6", "googleplay",
+                                                      3, "en", "US", "en", i % 4 ? "Hi" : "news_tapped", "NA",
+                                                      "c" + std::to_string((round * 25 + i) % 20000)};
+                                                 batch.push_back(&r);
+                                             }
+                                             db->run("BEGIN");
+                                             for (const Report* r : batch)
+                                                 db->run("INSERT INTO reports (received_at, day, game, edition, build, "
+                                                         "market, config_version, language, country, system_language, "
+                                                         "event, detail, device) VALUES ($1, '2027-03-10', $2, 'lite', "
+                                                         "'6', 'g', 3, 'en', 'US', 'en', $3, 'NA', $4)",
+                                                         {integer(r->receivedAt), text(r->game), text(r->event),
+                                                          text(r->device)});
+                                             if (rollups) rollUp(*db, batch);
+                                             db->run("COMMIT");
+                                         }
+                                         state.SetItemsProcessed(state.iterations() * 100);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(1.0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +165,7 @@ int main(int argc, char** argv) {
         fill(*sqlite);
     }
     registerPages("Sqlite", sqlite);
+    registerCommitCost(sqlitePath + ".commits");
 
     std::string why;
     std::shared_ptr<Database> postgres;
