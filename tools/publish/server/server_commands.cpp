@@ -237,9 +237,10 @@ int runList(const std::vector<std::string>& args) {
         }
         for (const Game& g : settings->games)
             for (const Experiment& e : listExperiments(db, g.id)) {
-                std::cout << "  " << g.id
-                          << " experiment " << e.name << "  " << utcMinute(e.startedAt) << "  for "
-                          << describeTarget(e.target) << "\n   ";
+                Target players = e.target;
+                players.experiment.clear();
+                std::cout << "  " << g.id << " experiment " << e.name << "  " << utcMinute(e.startedAt) << "  for "
+                          << describeTarget(players) << "\n   ";
                 for (const Arm& a : e.arms) std::cout << " arm " << a.label << " = version " << a.version << ";";
                 std::cout << (e.stoppedAt ? " stopped " + utcMinute(*e.stoppedAt) + ", kept " + e.keptArm +
                                                 " as version " + std::to_string(e.finalVersion.value_or(0))
