@@ -148,6 +148,17 @@ TEST_P(TargetedReleases, StagedReleaseReachesItsShareAndKeepsEveryoneInsideAsItW
     expectShare(at60.size(), 0.6);
     for (const int i : at30) EXPECT_TRUE(at60.count(i)) << "player " << i << " dropped out as the share grew";
 
+    // Its page compares the players who took it with those still on the version before.
+    std::vector<std::string> took;
+    for (const int i : at60) took.push_back(test::gameReport(device(i), "Hi", "NA", 1, clock.now));
+    post(took);
+    ASSERT_EQ(server->setPassword().status, 0);
+    std::map<std::string, long long> players;
+    for (const auto& row : server->exportedRows(server->logIn(), "release-1"))
+        if (row[0] == "Starts per player") players[row[1]] = std::stoll(row[2]);
+    EXPECT_EQ(players, (std::map<std::string, long long>{{"before (v0)", kPlayers},
+                                                         {"released (v1)", static_cast<long long>(at60.size())}}));
+
     const auto shrink = server->publish("release", {"widen", "1", "--share", "20"});
     EXPECT_EQ(shrink.status, 1);
     EXPECT_TRUE(has(shrink.err, "a staged release only grows")) << shrink.err;
