@@ -19,10 +19,10 @@ void rollBackQuietly(Database& db) {
     }
 }
 
-bool validArms(const std::vector<ArmSpec>& arms, std::string* why) {
+bool validArms(const std::vector<ArmContents>& arms, std::string* why) {
     if (arms.size() < 2) return refuse(why, "an experiment needs at least two arms (--arm A=\"...\" --arm B=\"...\")");
     std::set<std::string> seen;
-    for (const ArmSpec& a : arms) {
+    for (const ArmContents& a : arms) {
         if (!isExperimentName(a.label))
             return refuse(why, "arm name \"" + a.label + "\": use letters, digits, '-' and '_' (at most 40)");
         if (!seen.insert(a.label).second) return refuse(why, "arm " + a.label + " is named twice");
@@ -61,7 +61,7 @@ bool isExperimentName(const std::string& name) {
 }
 
 std::optional<std::vector<std::pair<std::string, ReleaseOutcome>>> startExperiment(
-    Database& db, const Game& game, const std::string& name, const std::vector<ArmSpec>& arms, Target target,
+    Database& db, const Game& game, const std::string& name, const std::vector<ArmContents>& arms, Target target,
     long long now, std::string* why) {
     if (!isExperimentName(name)) {
         *why = "experiment name \"" + name + "\": use letters, digits, '-' and '_' (at most 40)";

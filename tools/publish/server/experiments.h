@@ -12,7 +12,7 @@
 
 namespace dv::publish::server {
 
-struct ArmSpec {
+struct ArmContents {
     std::string label, contents;
 };
 
@@ -35,7 +35,7 @@ bool isExperimentName(const std::string& name);
 
 // Releases one version per arm, in one transaction. `target` says who takes part.
 std::optional<std::vector<std::pair<std::string, ReleaseOutcome>>> startExperiment(
-    Database& db, const Game& game, const std::string& name, const std::vector<ArmSpec>& arms, Target target,
+    Database& db, const Game& game, const std::string& name, const std::vector<ArmContents>& arms, Target target,
     long long now, std::string* why);
 // Releases the kept arm's contents to all the experiment's players and closes it.
 std::optional<ReleaseOutcome> stopExperiment(Database& db, const Game& game, const std::string& name,

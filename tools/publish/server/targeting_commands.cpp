@@ -13,8 +13,8 @@ using namespace server;
 namespace {
 
 // "A=KEY=VALUE:KEY=VALUE" → arm A with those contents.
-std::optional<std::vector<ArmSpec>> armsFrom(const std::vector<std::string>& given) {
-    std::vector<ArmSpec> arms;
+std::optional<std::vector<ArmContents>> armsFrom(const std::vector<std::string>& given) {
+    std::vector<ArmContents> arms;
     for (const std::string& text : given) {
         const auto eq = text.find('=');
         if (eq == std::string::npos || eq == 0) {
@@ -27,7 +27,7 @@ std::optional<std::vector<ArmSpec>> armsFrom(const std::vector<std::string>& giv
 }
 
 int startExperimentCommand(const ServerSettings& settings, const Game& game, const std::string& name,
-                           const std::vector<ArmSpec>& arms, const Target& target) {
+                           const std::vector<ArmContents>& arms, const Target& target) {
     return withDatabase(settings, [&](Database& db) {
         std::string why;
         const auto released = startExperiment(db, game, name, arms, target, nowSeconds(), &why);
