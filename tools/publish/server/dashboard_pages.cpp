@@ -29,11 +29,21 @@ svg{width:100%;max-width:30rem;height:auto;display:block;margin:.3rem 0 .6rem}
 .login{max-width:22rem;margin:3rem auto}
 .login input{width:100%;font:inherit;padding:.5rem;margin:.4rem 0 .8rem;border:1px solid #aab;border-radius:.3rem}
 .error{color:#a12a1a}
+.about{color:#505866;font-size:.95rem;margin:.2rem 0 .6rem}
+.scroll{overflow-x:auto}
+table.outcomes td,table.outcomes th{white-space:nowrap}
+table.outcomes td.n{text-align:right}
+.legend span{display:inline-block;margin-right:1rem;font-size:.9rem}
+.legend i{display:inline-block;width:.8rem;height:.8rem;border-radius:2px;margin-right:.3rem;vertical-align:-1px}
 )";
 
 constexpr std::size_t kOverviewRows = 8;
 
-std::string page(const std::string& title, const std::string& body) {
+std::string page(const std::string& title, const std::string& body) { return dashboardPage(title, body); }
+
+}  // namespace
+
+std::string dashboardPage(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
            // An empty icon of its own, so browsers ask for no /favicon.ico.
@@ -42,9 +52,15 @@ std::string page(const std::string& title, const std::string& body) {
            "</body></html>\n";
 }
 
+namespace {
+
 std::string query(const PageContext& c) { return "?game=" + htmlEscape(c.game); }
 
-std::string header(const PageContext& c) {
+std::string header(const PageContext& c) { return pageHeader(c); }
+
+}  // namespace
+
+std::string pageHeader(const PageContext& c) {
     std::string out = "<header><h1>Dustvale publisher &middot; " + htmlEscape(c.game) + "</h1>";
     if (c.games.size() > 1) {
         out += "<nav class=\"games\">";
@@ -57,6 +73,8 @@ std::string header(const PageContext& c) {
            "name=\"csrf\" value=\"" + htmlEscape(c.csrf) + "\"><button type=\"submit\">Log out</button></form>";
     return out + "</header>";
 }
+
+namespace {
 
 long long count(const std::vector<std::string>& row) {
     return row.empty() ? 0 : std::strtoll(row.back().c_str(), nullptr, 10);
@@ -181,8 +199,8 @@ std::string loginPage(const std::string& dashboardPath, const std::string& messa
     return page("Log in · Dustvale publisher", body);
 }
 
-std::string overviewPage(const PageContext& c, const std::vector<Table>& tables) {
-    std::string body = header(c) + "<main>";
+std::string overviewPage(const PageContext& c, const std::vector<Table>& tables, const std::string& lead) {
+    std::string body = header(c) + "<main>" + lead;
     for (const Table& t : tables) {
         body += "<section id=\"" + t.name + "\"><h2><a href=\"" + c.dashboardPath + "/table/" + t.name + query(c) +
                 "\">" + htmlEscape(t.title) + "</a></h2>";

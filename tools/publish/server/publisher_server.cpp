@@ -11,6 +11,7 @@
 #include "tools/publish/server/dashboard_pages.h"
 #include "tools/publish/server/dashboard_tables.h"
 #include "tools/publish/server/http_rules.h"
+#include "tools/publish/server/outcome_pages.h"
 #include "tools/publish/server/password.h"
 #include "tools/publish/server/schema.h"
 
@@ -286,7 +287,10 @@ HttpResponse PublisherServer::callHome(const HttpRequest& r) {
         return answer;
     }
     refreshReleases();
-    answer.body = releases_.answerFor(verdict.report->game, verdict.report->build, verdict.report->configVersion);
+    const Report& report = *verdict.report;
+    answer.body = releases_.answerFor(
+        {report.game, report.device, report.market, report.country, report.language, report.build},
+        report.configVersion, check.now);
     return answer;
 }
 
@@ -355,12 +359,22 @@ HttpResponse PublisherServer::dashboard(const HttpRequest& r, const std::string&
     if (const auto page = r.query.find("page"); page != r.query.end())
         context.page = static_cast<std::size_t>(std::max(1LL, std::atoll(page->second.c_str())));
 
+    const long long today = now() / 86400;
     if (sub.empty() || sub == "/") {
         std::vector<Table> tables;
+        std::string lead;
         tablesPool_.with([&](Database& db) {
+            lead = outcomeOverview(db, context, today);
             for (const std::string& name : tableNames()) tables.push_back(*loadTable(db, name, context.game));
         });
-        return adminResponse(200, overviewPage(context, tables));
+        return adminResponse(200, overviewPage(context, tables, lead));
+    }
+    if (const auto outcome =
+            tablesPool_.with([&](Database& db) { return outcomePage(db, context, sub, today); })) {
+        HttpResponse page = adminResponse(200, outcome->body, outcome->contentType);
+        if (!outcome->fileName.empty())
+            page.with("Content-Disposition", "attachment; filename=\"" + outcome->fileName + "\"");
+        return page;
     }
     for (const char* kind : {"/table/", "/export/"}) {
         if (!sub.starts_with(kind)) continue;
