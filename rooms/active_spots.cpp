@@ -18,6 +18,12 @@ void forEachActiveRow(const World& shell, const ViewDef& view, const ControlRows
 
 }  // namespace
 
+std::vector<Rect> viewMarks(const World& shell) {
+    const ViewDef* view = findView(shell.view);
+    if (!view) return {};
+    return {view->marks.begin(), view->marks.end()};
+}
+
 std::vector<ActiveSpot> activeSpots(const World& shell) {
     std::vector<ActiveSpot> spots;
     const ViewDef* view = findView(shell.view);

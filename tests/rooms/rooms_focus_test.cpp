@@ -277,5 +277,62 @@ INSTANTIATE_TEST_SUITE_P(Languages, FocusRingCaption, testing::ValuesIn(kSupport
                              return std::string(p.param);
                          });
 
+// The device language that the game detects as the table's code.
+std::string deviceTagOf(std::string_view code) {
+    if (code == "zhs") return "zh-Hans";
+    if (code == "zht") return "zh-Hant";
+    if (code == "ido") return "id";
+    if (code == "tl") return "fil";
+    return std::string(code);
+}
+
+class FocusNames : public RoomsTest, public testing::WithParamInterface<std::string_view> {
+protected:
+    FocusNames() : RoomsTest(withEveryTable(deviceTagOf(GetParam()))) {}
+    static HarnessOptions withEveryTable(const std::string& tag) {
+        HarnessOptions o = inLanguage(tag);
+        o.everyTable = true;
+        return o;
+    }
+    // The fixture's tables read "T<id>" for every text: a name of any other form was
+    // written into the code, in English, rather than taken from the player's table.
+    void expectTablesOnly(const std::string& screen) {
+        for (const FocusTarget& t : h.focus().targets()) {
+            const bool fromTable = t.caption.size() > 1 && t.caption[0] == 'T' &&
+                                   std::all_of(t.caption.begin() + 1, t.caption.end(), ::isdigit);
+            EXPECT_TRUE(fromTable) << screen << ": \"" << t.caption << "\"";
+        }
+    }
+};
+
+TEST_P(FocusNames, ComeFromThePlayersMessageTableOnEveryScreen) {
+    ASSERT_EQ(shell().currentLanguage, GetParam());
+    for (const rooms::ViewDef* view : rooms::allViews()) {
+        enter(view->number);
+        expectTablesOnly("view " + std::to_string(view->number));
+    }
+    shell().flags = Flags{};
+    enter(1);
+    hold("hammer");
+    shell().inventoryShown = true;
+    shell().zoomedItem.clear();
+    shell().displayImages();
+    expectTablesOnly("inventory");
+    shell().zoomedItem = "hammer";
+    shell().displayImages();
+    expectTablesOnly("zoom screen");
+    shell().inventoryShown = false;
+    shell().zoomedItem.clear();
+    shell().hintShown = true;
+    shell().currentHintKey = "findshares1";
+    shell().displayImages();
+    expectTablesOnly("hints");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FocusNames, testing::ValuesIn(kSupportedLanguages),
+                         [](const testing::TestParamInfo<std::string_view>& p) {
+                             return std::string(p.param);
+                         });
+
 }  // namespace
 }  // namespace dv::test

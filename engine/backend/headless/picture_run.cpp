@@ -121,7 +121,9 @@ bool PictureRun::shot(const fs::path& file, bool outlines) {
     if (outlines) {
         Stage overlay;
         overlay.setTextMeasurer(impl_->shots->renderer().measurer());
-        composeHelp(overlay, impl_->app->hoverTargets(), HelpState{true, std::nullopt, 0});
+        HelpState tab{true, std::nullopt, 0};
+        tab.keepClear = keepClearOf(s.stage(), *impl_->app);
+        composeHelp(overlay, impl_->app->hoverTargets(), tab);
         impl_->shots->renderOver(overlay);
     }
     Stage ring;
