@@ -272,18 +272,28 @@ bool persistState(SharedState& state, GameContext& context, PersistMode mode,
             return false;
         }
         applySaveTokens(state, context, splitSaveTokens(*content));
+        context.savedBytes = *content;
         return true;
     }
-    case PersistMode::Save:
+    case PersistMode::Save: {
         log.line("Performing Save");
-        if (!replaceFile(file, serializeState(state, context))) {
+        std::string bytes = serializeState(state, context);
+        // The same bytes again: the file already holds them whole, and replacing it
+        // would only make the file system flush.
+        if (context.savedBytes == bytes) return true;
+        context.savedBytes.reset();  // a failed replacement leaves either file
+        if (!replaceFile(file, bytes)) {
             log.line("Saving error. stoping");
             return false;
         }
+        context.savedBytes = std::move(bytes);
         return true;
+    }
     case PersistMode::Reset:
         // The file is emptied: until the next intro is over a launch starts afresh.
+        context.savedBytes.reset();
         if (!replaceFile(file, "")) log.line("Saving error. stoping");
+        else context.savedBytes = std::string();
         resetSavedFields(state);
         return true;
     }

@@ -65,7 +65,8 @@ std::unique_ptr<PictureRun> PictureRun::start(Application& app, BackendOptions o
     impl->session = Session::open(options, std::move(config), error);
     if (!impl->session) return nullptr;
     impl->shots =
-        std::make_unique<sdl::SoftwareScreenshot>(options.resourceDir, &impl->session->log());
+        std::make_unique<sdl::SoftwareScreenshot>(options.resourceDir, &impl->session->log(),
+                                                  sdl::headlessTextureBudget(impl->session->platform().settings));
     if (!impl->shots->ok()) {
         *error = "the software renderer is not available";
         return nullptr;
