@@ -142,5 +142,23 @@ TEST(CaptionLayout, TheSafesMarksHoldEveryDialsTurnMarks) {
     EXPECT_EQ(dials, 9) << "the two safes' dials and the stuck digits";
 }
 
+// A poster's WANTED is drawn across it a fifth of the way down: a tag or caption
+// there hides the one word the player reads on it.
+TEST(CaptionLayout, EveryPostersWantedIsAMark) {
+    int posters = 0;
+    for (const rooms::ViewDef* view : rooms::allViews()) {
+        for (const rooms::Hotspot& row : view->rows) {
+            if (std::string_view(row.label) != "poster") continue;
+            ++posters;
+            const float cx = (row.rect.x1 + row.rect.x2) / 2;
+            const float cy = row.rect.y1 + (row.rect.y2 - row.rect.y1) * 0.2f;
+            const bool marked = std::any_of(view->marks.begin(), view->marks.end(),
+                                            [&](const Rect& m) { return m.contains(cx, cy); });
+            EXPECT_TRUE(marked) << "view " << view->number;
+        }
+    }
+    EXPECT_EQ(posters, 3) << "the hall's poster, its close-up and the store's";
+}
+
 }  // namespace
 }  // namespace dv::test
