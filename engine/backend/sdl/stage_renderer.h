@@ -62,6 +62,9 @@ public:
     // the box of a wrapped text. Install on the stage with setTextMeasurer(renderer.measurer()).
     void measureText(const DisplayObject& text, float& w, float& h);
     Stage::TextMeasurer measurer();
+    // The point size a text object is set at in its language's face, after any
+    // shrinking to fit its box or its maxWidth.
+    int setSize(const DisplayObject& text) { return drawnSize(text, fonts_.faceFor(text.language)); }
 
     // Pictures larger than these (by their header) are never decoded; the renderer
     // logs them once and draws nothing in their place. A scaled copy is never made
