@@ -255,10 +255,15 @@ void StageRenderer::logOnce(const std::string& key, const std::string& line) {
 }
 
 void StageRenderer::render(const Stage& stage, const Alerts& alerts) {
-    // A view's opaque picture paints every pixel: clearing first would be painted over.
+    // A view's opaque picture paints every pixel of a target that is the screen and
+    // nothing more: clearing first would be painted over. A larger target has
+    // letterbox bars to clear.
     const auto& order = stage.order();
     const DisplayObject* lowest = order.empty() ? nullptr : stage.get(order[firstSeen(stage, coverTest())]);
-    if (!lowest || !coversScreen(*lowest, coverTest())) {
+    int w = 0, h = 0;
+    const bool screenSized = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == kScreenWidth &&
+                             h == kScreenHeight;
+    if (!screenSized || !lowest || !coversScreen(*lowest, coverTest())) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
     }
