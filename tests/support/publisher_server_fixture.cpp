@@ -113,34 +113,37 @@ std::string PublisherServerFixture::logIn(const std::string& password) const {
     return cookie.substr(0, cookie.find(';'));
 }
 
+namespace {
+
+// One line of the dashboard's CSV: every cell quoted, a quote doubled inside.
+std::vector<std::string> csvCells(const std::string& line) {
+    std::vector<std::string> cells;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (cells.empty()) cells.emplace_back();
+        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+            cells.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            cells.emplace_back();
+        } else {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
 std::map<std::string, long long> PublisherServerFixture::exported(const std::string& cookie,
                                                                   const std::string& table) const {
-    httplib::Client client("127.0.0.1", port());
-    const auto r = client.Get(("/dashboard/export/" + table + ".csv").c_str(), {{"Cookie", cookie}});
     std::map<std::string, long long> out;
-    if (!r || r->status != 200) return out;
-    std::istringstream lines(r->body);
-    std::string line;
-    std::getline(lines, line);  // the column names
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        // Every cell is quoted, a quote doubled inside.
-        std::vector<std::string> cells;
-        bool quoted = false;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const char c = line[i];
-            if (cells.empty()) cells.emplace_back();
-            if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
-                cells.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = !quoted;
-            } else if (c == ',' && !quoted) {
-                cells.emplace_back();
-            } else {
-                cells.back() += c;
-            }
-        }
+    const auto rows = exportedRows(cookie, table);
+    for (std::size_t r = 1; r < rows.size(); ++r) {  // past the column names
+        const auto& cells = rows[r];
         if (cells.empty()) continue;
         std::string label;
         for (std::size_t i = 0; i + 1 < cells.size(); ++i) label += (i ? "|" : "") + cells[i];
@@ -159,7 +162,7 @@ std::vector<std::vector<std::string>> PublisherServerFixture::exportedRows(const
     std::string line;
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(publish::split(line, ','));
+        out.push_back(csvCells(line));
     }
     return out;
 }
