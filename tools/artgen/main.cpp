@@ -30,8 +30,8 @@ struct Options {
     bool previewPng = false;  // JPEG pictures written as PNG beside their name, for viewers that read only PNG
 };
 
-void usage() {
-    std::fprintf(stderr,
+void usage(FILE* out) {
+    std::fprintf(out,
                  "usage: dustvale_artgen --out DIR [--jobs N] [--only PREFIX] [--list] [--preview-png]\n"
                  "  writes the game's generated pictures and sounds into DIR\n"
                  "  --preview-png  write each JPEG picture as NAME.jpg.png instead\n");
@@ -102,9 +102,19 @@ bool runJob(const Job& job, const fs::path& out, bool previewPng, std::string& e
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string_view first = argc == 2 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        usage(stdout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::printf("dustvale_artgen %s\n", DUSTVALE_VERSION);
+        return 0;
+    }
     Options options;
     if (!parse(argc, argv, options)) {
-        usage();
+        std::fprintf(stderr, "dustvale_artgen: the options are not understood\n");
+        usage(stderr);
         return 2;
     }
     JobList jobs = allJobs();

@@ -98,12 +98,18 @@ void raiseFileLimit() {
     }
 }
 
-std::optional<std::string> readPassword() {
+// The password typed, or why there is none.
+struct PasswordEntry {
+    std::optional<std::string> password;
+    std::string problem;
+};
+
+PasswordEntry readPassword() {
     std::string first;
     if (!isatty(STDIN_FILENO)) {
-        if (!std::getline(std::cin, first)) return std::nullopt;
+        if (!std::getline(std::cin, first)) return {std::nullopt, "no password given; nothing changed"};
         if (!first.empty() && first.back() == '\r') first.pop_back();
-        return first;
+        return {first, {}};
     }
     termios saved{};
     tcgetattr(STDIN_FILENO, &saved);
@@ -117,11 +123,8 @@ std::optional<std::string> readPassword() {
     std::getline(std::cin, second);
     std::cerr << "\n";
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    if (first != second) {
-        failWith("the two passwords differ; nothing changed");
-        return std::nullopt;
-    }
-    return first;
+    if (first != second) return {std::nullopt, "the two passwords differ; nothing changed"};
+    return {first, {}};
 }
 
 }  // namespace
@@ -280,8 +283,9 @@ int runPasswd(const std::vector<std::string>& args) {
     if (const auto status = parseArguments(app, args)) return *status;
     const auto settings = settingsFrom(file);
     if (!settings) return 1;
-    const auto password = readPassword();
-    if (!password) return failWith("no password given; nothing changed");
+    const PasswordEntry entry = readPassword();
+    if (!entry.password) return failWith(entry.problem);
+    const std::optional<std::string>& password = entry.password;
     if (password->size() < kShortestPassword)
         return failWith("the password needs at least " + std::to_string(kShortestPassword) + " characters");
     return withDatabase(*settings, [&](Database& db) {
