@@ -121,7 +121,7 @@ bool PictureRun::shot(const fs::path& file, bool outlines) {
     if (outlines) {
         Stage overlay;
         overlay.setTextMeasurer(impl_->shots->renderer().measurer());
-        composeHelp(overlay, impl_->app->hoverTargets(), HelpState{true, std::nullopt, 0});
+        composeHelp(overlay, impl_->app->hoverTargets(), HelpState{true, std::nullopt, 0, true, {}});
         impl_->shots->renderOver(overlay);
     }
     Stage ring;
