@@ -10,7 +10,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++-14
 
-.PHONY: deps configure build play test bench gallery fuzz clean web web-play deb deb-check
+.PHONY: deps configure build play test bench gallery fuzz clean web web-play deb deb-check \
+	web-archive recipes-check
 
 deps:
 	bash scripts/install-deps
@@ -59,5 +60,13 @@ deb: deps
 deb-check: deb
 	bash scripts/deb-check build-deb
 
+# The browser edition's site as one archive for a web server (after `make web`).
+web-archive: web
+	bash scripts/web-archive
+
+# CONTRIBUTING.md's text and language recipes, run as written on a copy of the tree.
+recipes-check:
+	bash tests/contributing/recipes.sh . build-recipes
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) build-deb
+	rm -rf $(BUILD) $(FUZZ_BUILD) build-deb build-recipes
