@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files.h"
 #include "support/program_runner.h"
 #include "support/temp_dir.h"
 
@@ -73,6 +74,27 @@ TEST(ProgramConventions, DemoArtHelpWritesNothing) {
                                                      DUSTVALE_DEMO_ART_BINARY + "' --help"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no folder named --help";
+}
+
+}  // namespace
+}  // namespace dv
+
+namespace dv {
+namespace {
+
+// passwd with nothing on standard input refuses, saying why (and not that two
+// entries differ), and changes nothing; a short one is refused in the release tests.
+TEST(ProgramConventions, PasswdWithNoEntryIsRefusedWithItsOwnReason) {
+    const test::TempDir dir;
+    const auto settings = dir / "server.toml";
+    const std::string shipped = Files::read(DUSTVALE_SOURCE_DIR "/docs/publisher-server.toml").value_or("");
+    ASSERT_FALSE(shipped.empty());
+    ASSERT_TRUE(Files::writeAtomic(settings, shipped));
+    const auto r = test::runCommand({"sh", "-c", "exec \"$0\" passwd --settings \"$1\" </dev/null",
+                                     DUSTVALE_PUBLISH_BINARY, settings.string()});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("no password given; nothing changed"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("differ"), std::string::npos) << r.err;
 }
 
 }  // namespace

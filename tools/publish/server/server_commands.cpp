@@ -283,11 +283,16 @@ int runPasswd(const std::vector<std::string>& args) {
     if (const auto status = parseArguments(app, args)) return *status;
     const auto settings = settingsFrom(file);
     if (!settings) return 1;
+    // A password it cannot take is refused like a bad option: status 2.
     const PasswordEntry entry = readPassword();
-    if (!entry.password) return failWith(entry.problem);
+    std::string refusal = entry.password ? "" : entry.problem;
+    if (entry.password && entry.password->size() < kShortestPassword)
+        refusal = "the password needs at least " + std::to_string(kShortestPassword) + " characters";
+    if (!refusal.empty()) {
+        failWith(refusal);
+        return 2;
+    }
     const std::optional<std::string>& password = entry.password;
-    if (password->size() < kShortestPassword)
-        return failWith("the password needs at least " + std::to_string(kShortestPassword) + " characters");
     return withDatabase(*settings, [&](Database& db) {
         setPassword(db, *password, settings->passwordIterations);
         std::cout << "dashboard password set; earlier sessions are logged out" << std::endl;
