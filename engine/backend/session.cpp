@@ -91,6 +91,12 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
     const Logger probe;
     auto settings = loadSettings(options, probe, error);
     if (!settings) return nullptr;
+    PlayerSettings player(!options.configDir.empty()          ? options.configDir / "settings.toml"
+                          : config.playerSettingsByDefault ? PlayerSettings::defaultFile()
+                                                           : fs::path(),
+                          probe);
+    if (!player.file().empty()) probe.line("settings: the player's choices are kept in " + player.file().string());
+    player.applyTo(*settings);
     if (options.offline) settings->set("server.call_home", "false");
     const auto timeouts = transferTimeouts(*settings, error);
     if (!timeouts) return nullptr;
@@ -129,17 +135,19 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
                   /*realTime=*/false);
 
     return std::unique_ptr<Session>(new Session(config, std::move(lock), *timeouts, std::move(*settings),
+                                                std::move(player),
                                                 Files(options.resourceDir, documents, caches),
                                                 std::move(device)));
 }
 
 Session::Session(Config& config, std::unique_ptr<FolderLock> lock, HttpTimeouts timeouts,
-                 Settings settings, Files files,
+                 Settings settings, PlayerSettings player, Files files,
                  Device device)
     : lock_(std::move(lock)),
       clock_(config.clock),
       originMs_(config.clock.nowMs()),
       settings_(std::move(settings)),
+      player_(std::move(player)),
       files_(std::move(files)),
       device_(std::move(device)),
       loop_(clock_),
@@ -159,5 +167,11 @@ Session::Session(Config& config, std::unique_ptr<FolderLock> lock, HttpTimeouts 
 }
 
 Session::~Session() = default;
+
+void Session::rememberChoice(const std::string& key, const std::string& value) {
+    settings_.set(key, value);
+    if (!player_.remember(key, value))
+        log_.line("settings: cannot write the player's settings to " + player_.file().string());
+}
 
 }  // namespace dv

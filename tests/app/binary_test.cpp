@@ -30,11 +30,11 @@ TEST(Program, VersionNamesTheProgram) {
     EXPECT_EQ(r.out.rfind("dustvale ", 0), 0u) << r.out;
 }
 
-TEST(Program, UsageErrorsAreExplainedWithStatusOne) {
+TEST(Program, UsageErrorsAreExplainedWithStatusTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--market", "playstore"}, {"--now", "-5"}, {"--seed", "x"}, {"--frobnicate"}}) {
         const Result r = runProgram(args);
-        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_FALSE(r.err.empty()) << args[0];
     }
 }

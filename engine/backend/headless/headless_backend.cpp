@@ -33,6 +33,9 @@ public:
           shots_(shots),
           focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {
         if (shots_.ok()) focusOverlay_.setTextMeasurer(shots_.renderer().measurer());
+        focus_.onChoice([&session](const std::string& key, const std::string& value) {
+            session.rememberChoice(key, value);
+        });
     }
 
     void tap(float x, float y) override {

@@ -122,7 +122,7 @@ bool PictureRun::shot(const fs::path& file, bool outlines) {
     if (outlines) {
         Stage overlay;
         overlay.setTextMeasurer(impl_->shots->renderer().measurer());
-        HelpState tab{true, std::nullopt, 0};
+        HelpState tab{true, std::nullopt, 0, true, {}};
         tab.keepClear = keepClearOf(s.stage(), *impl_->app);
         composeHelp(overlay, impl_->app->hoverTargets(), tab);
         impl_->shots->renderOver(overlay);

@@ -67,7 +67,9 @@ TEST(BackboneSettings, BaseUrlIsNothingOrAPlainAddressEndingInASlash) {
         const auto s = read("[server]\nbase_url = \"" + c.url + "\"", &error);
         EXPECT_EQ(s.has_value(), c.message.empty()) << c.url;
         EXPECT_EQ(error, c.message) << c.url;
-        if (s) EXPECT_EQ(s->baseUrl, c.url);
+        if (s) {
+            EXPECT_EQ(s->baseUrl, c.url);
+        }
     }
 }
 
