@@ -116,7 +116,7 @@ TEST(HelpOverlay, TagsKeepOffTheGamesCaptionsAndThePicturesWriting) {
     };
     for (const Case& c : cases) {
         Stage overlay;
-        HelpState state{true, std::nullopt, 0};
+        HelpState state{true, std::nullopt, 0, true, {}};
         state.keepClear = c.keepClear;
         composeHelp(overlay, {HoverTarget{c.spot, "cupboard", "", ""}}, state);
         const std::vector<Rect> tags = platesOf(overlay);
