@@ -1,6 +1,7 @@
 #include "engine/picture_limits.h"
 
 #include "engine/settings.h"
+#include "engine/setting_range.h"
 
 namespace dv {
 namespace {
@@ -10,20 +11,6 @@ constexpr std::int64_t kLargestBudget = std::int64_t{1} << 28;
 
 std::string sizeText(std::int64_t w, std::int64_t h) {
     return std::to_string(w) + " x " + std::to_string(h);
-}
-
-bool readLimit(const Settings& settings, const std::string& key, std::int64_t largest,
-               std::int64_t& value, std::string* error) {
-    if (!settings.has(key)) return true;
-    const std::int64_t v = settings.getInt(key, 0);
-    if (v < 1 || v > largest) {
-        if (error)
-            *error = "settings: " + key + " must be a whole number from 1 to " +
-                     std::to_string(largest);
-        return false;
-    }
-    value = v;
-    return true;
 }
 
 std::optional<PictureHeader> judged(const std::optional<PictureHeader>& header,
@@ -60,9 +47,9 @@ std::uint64_t PictureLimits::maxFileBytes() const {
 std::optional<PictureLimits> readPictureLimits(const Settings& settings, std::string* error) {
     PictureLimits limits;
     std::int64_t w = limits.maxWidth, h = limits.maxHeight, pixels = limits.maxPixels;
-    if (!readLimit(settings, "pictures.max_width", kLargestSide, w, error) ||
-        !readLimit(settings, "pictures.max_height", kLargestSide, h, error) ||
-        !readLimit(settings, "pictures.max_pixels", kLargestBudget, pixels, error))
+    if (!readSettingInRange(settings, "pictures.max_width", kLargestSide, w, error) ||
+        !readSettingInRange(settings, "pictures.max_height", kLargestSide, h, error) ||
+        !readSettingInRange(settings, "pictures.max_pixels", kLargestBudget, pixels, error))
         return std::nullopt;
     limits.maxWidth = static_cast<int>(w);
     limits.maxHeight = static_cast<int>(h);

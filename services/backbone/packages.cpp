@@ -148,9 +148,7 @@ void Backbone::unpackHere(BackboneInfo& info, const std::string& id, Success onS
     const fs::path source = id == kDefaultCarousel ? defaultCarousel_ : storage / ("server_" + id + ".zip");
     const fs::path temp = unpackingFolder(storage, id);
     Files::remove(temp);
-    ZipLimits limits;
-    limits.maxTotalBytes = settings_.maxUnpackedBytes();
-    limits.maxEntries = settings_.maxPackageFiles + 1;  // the package's own folder too
+    const ZipLimits limits = packageZipLimits(settings_);
     extractZip(
         platform_.loop, source, temp,
         [this, &info, id, storage, temp, onSuccess, onFailure](const ZipResult& result) {

@@ -131,7 +131,7 @@ int runHeadless(Application& app, const BackendOptions& given) {
     // exactly what the screenshots show.
     if (shots.ok()) {
         session->stage().setTextMeasurer(shots.renderer().measurer());
-        shots.renderer().setPictureLimits(pictureLimits(session->platform().settings));
+        shots.renderer().useLimitsOf(session->platform().settings);
     }
 
     app.start(session->platform());

@@ -8,6 +8,8 @@
 #include "engine/alerts.h"
 #include "engine/logger.h"
 #include "engine/picture_limits.h"
+#include "engine/text_limits.h"
+#include "engine/settings.h"
 #include "engine/stage.h"
 #include "engine/backend/sdl/font_library.h"
 #include "engine/backend/sdl/text_setter.h"
@@ -66,6 +68,15 @@ public:
     // logs them once and draws nothing in their place. A scaled copy is never made
     // larger than they allow either.
     void setPictureLimits(const PictureLimits& limits) { limits_ = limits; }
+    void setTextLimits(const TextLimits& limits) {
+        setter_.setLimits(limits);
+        measured_.clear();
+    }
+    // Both, from the settings.
+    void useLimitsOf(const Settings& settings) {
+        setPictureLimits(pictureLimits(settings));
+        setTextLimits(textLimits(settings));
+    }
 
     // Whether the picture of an image object is decoded and has no transparent pixel.
     bool opaquePicture(const DisplayObject& image) const;

@@ -538,7 +538,7 @@ int runWindow(Application& app, const BackendOptions& options) {
                                                         : sdl::kWindowTextureBudget,
                                 &session->log());
     session->stage().setTextMeasurer(renderer.measurer());
-    renderer.setPictureLimits(pictureLimits(session->platform().settings));
+    renderer.useLimitsOf(session->platform().settings);
     app.start(session->platform());
 
     KeyboardFocus focus(app, session->touches(), session->alerts(), session->stage(),
