@@ -228,11 +228,13 @@ void Game::start(Platform& platform) {
     // 6. The saved game.
     loadGame(shell);
 
-    // 7. A stored server configuration is validated and applied again.
+    // 7. A stored server configuration is validated and applied again; packages of
+    // earlier configurations go.
     if (c.serverConfigVersion != 0) {
         c.services.setCurrentServerConfigs(std::to_string(c.serverConfigVersion));
         c.processServerConfigurations(std::to_string(c.serverConfigVersion), c.serverConfigContent);
     }
+    removeUnnamedPackages(shell);
 
     // 8. Ads start a little later.
     if (c.useAds) platform.loop.after(6000, [&shell] { shell.context.services.startAdEngine(); });

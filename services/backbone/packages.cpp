@@ -1,5 +1,6 @@
 // Content packages: download, proof by data key, unpacking into a folder named after
 // the package, validation and removal.
+#include <algorithm>
 #include <system_error>
 
 #include "engine/backup_exclusion.h"
@@ -235,6 +236,26 @@ void Backbone::deleteZipAndContents(const std::string& id) {
     }
     Files::remove(storage / id);
     Files::remove(unpackingFolder(storage, id));
+}
+
+void Backbone::removePackagesOtherThan(BackboneInfo& info, const std::vector<std::string>& keep) {
+    if (windowsPhone_) return;  // the host keeps that folder
+    const fs::path storage = getFileDirectory(&info);
+    const auto kept = [&](const std::string& id) {
+        return id == kDefaultCarousel || std::find(keep.begin(), keep.end(), id) != keep.end();
+    };
+    std::error_code ec;
+    for (const std::string& name : Files::list(storage)) {
+        // Only what a download leaves: a folder named like a package that holds an
+        // index, or its archive. The storage folder holds the save file and more.
+        std::string id = name;
+        const bool archive = name.starts_with("server_") && name.ends_with(".zip");
+        if (archive) id = name.substr(7, name.size() - 11);
+        if (!isPackageId(id) || kept(id)) continue;
+        if (!archive && !fs::is_regular_file(storage / id / "index.xml", ec)) continue;
+        log("BACKBONE: Removing " + id + ": the configuration in force does not name it.");
+        deleteZipAndContents(id);
+    }
 }
 
 }  // namespace dv::backbone
