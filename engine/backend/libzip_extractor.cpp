@@ -231,6 +231,11 @@ ZipResult extractZipNow(const fs::path& archive, const fs::path& destination,
     std::vector<fs::path> written, madeDirs;
     ZipResult result;
     const fs::path root = destination.lexically_normal();
+    // The destination itself may be made, not the folder it goes in: a data folder
+    // removed while the game runs is not made again behind the lock's back.
+    std::error_code ec;
+    if (!fs::is_directory(root.parent_path(), ec))
+        return failure("the folder to unpack into is gone");
     if (!makeDirs(root, madeDirs)) return failure("cannot create the destination folder");
     for (const Entry& e : entries) {
         const fs::path target = (root / e.name).lexically_normal();

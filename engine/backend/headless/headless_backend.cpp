@@ -49,6 +49,7 @@ public:
             *error = "the software renderer is not available";
             return false;
         }
+        if (*error = shotProblem(file); !error->empty()) return false;
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) Files::ensureDir(parent);
         shots_.render(session_.stage(), session_.alerts());

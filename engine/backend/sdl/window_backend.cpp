@@ -235,6 +235,7 @@ public:
     // Draws a frame into a 1024x640 texture of the window's own renderer and saves it,
     // so the picture shows what the window draws, whatever the window's size.
     bool shot(const std::string& file, std::string* error) override {
+        if (*error = shotProblem(file); !error->empty()) return false;
         SDL_Renderer* r = window_.renderer();
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) Files::ensureDir(parent);
