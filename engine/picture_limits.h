@@ -27,7 +27,7 @@ struct PictureLimits {
     // A progressive JPEG refines its picture scan by scan, each one a pass over every
     // pixel however few bytes it takes: ordinary encoders write about ten. A JPEG of
     // more scans is refused before decoding.
-    int maxScans = 32;
+    int maxScans = 16;
     // Whatever else makes a decoder slow, it gives up on a picture after this long
     // (a picture at the pixel budget decodes in a few tens of milliseconds).
     int maxDecodeMs = 500;

@@ -243,7 +243,7 @@ TEST(NewsDisplayNow, PictureDeclaringAHugeOrNoSizeShowsNothingAndStoresNothing) 
         {test::withScans(test::jpegOf(80, 45, [](int, int) { return test::Rgb{}; },
                                       test::JpegKind::Progressive),
                          400),
-         "it is a JPEG of more than 32 scans"},
+         "it is a JPEG of more than 16 scans"},
     };
     for (const Case& c : cases) {
         NewsGame g(kFourWithOwnSecond);

@@ -123,8 +123,8 @@ TEST_F(PictureLimitsRender, JpegsTheDecoderCannotTakeOrThatCostTooMuchAreRefused
         std::string bytes;
         const char* why;
     } const cases[] = {
-        {"scans33.jpg", test::withScans(plain, 33), "it is a JPEG of more than 32 scans"},
-        {"scans50000.jpg", test::withScans(plain, 50000), "it is a JPEG of more than 32 scans"},
+        {"scans17.jpg", test::withScans(plain, 17), "it is a JPEG of more than 16 scans"},
+        {"scans50000.jpg", test::withScans(plain, 50000), "it is a JPEG of more than 16 scans"},
         {"deep.jpg", test::withPrecision(test::jpegOf(64, 16, orange), 12),
          "it is a 12-bit JPEG, which cannot be decoded"},
     };
