@@ -3,10 +3,13 @@
 // at the widths of the pop-up's boxes. Every line fits its width unless it is one
 // cluster, nothing is laid out past the limits, and the work stays in proportion to
 // the text, which libFuzzer's time-out shows when it does not.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "engine/backend/sdl/text_layout.h"
 #include "engine/backend/sdl/unicode_text.h"
@@ -43,16 +46,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u32string text = dv::sdl::decodeUtf8(utf8);
     const dv::sdl::TextLayout layout = dv::sdl::layoutText(text, faces(), options);
 
+    // The clusters of the text as laid out, each as the sorted set of its code points:
+    // a line shows its parts in display order, which may put a cluster's parts apart.
+    const std::u32string bounded = dv::sdl::boundedText(text, limits, options.locale);
+    const std::vector<bool> starts = dv::sdl::clusterStarts(bounded, options.locale);
+    const auto shown = [](char32_t c) { return !dv::sdl::isBidiControl(c) && !dv::sdl::isLineSpace(c); };
+    std::set<std::u32string> clusters;
+    std::u32string cluster;
+    for (std::size_t i = 0; i <= bounded.size(); ++i) {
+        if (i == bounded.size() || starts[i]) {
+            std::sort(cluster.begin(), cluster.end());
+            clusters.insert(cluster);
+            cluster.clear();
+        }
+        if (i < bounded.size() && shown(bounded[i])) cluster.push_back(bounded[i]);
+    }
     std::size_t laidOut = 0;
     for (const dv::sdl::LayoutLine& line : layout.lines) {
         std::u32string whole;
-        for (const dv::sdl::LayoutSegment& seg : line.segments) whole += seg.text;
+        for (const dv::sdl::LayoutSegment& seg : line.segments)
+            for (const char32_t c : seg.text)
+                if (shown(c)) whole.push_back(c);
         laidOut += whole.size();
-        if (line.width > wrap) {
-            // Only a single cluster wider than the box may stick out.
-            const std::vector<bool> starts = dv::sdl::clusterStarts(whole, options.locale);
-            for (std::size_t i = 1; i < whole.size(); ++i) FUZZ_CHECK(!starts[i]);
-        }
+        // Only a single cluster wider than the box may stick out.
+        std::sort(whole.begin(), whole.end());
+        if (line.width > wrap) FUZZ_CHECK(clusters.count(whole) != 0);
     }
     FUZZ_CHECK(laidOut <= limits.maxChars);
     return 0;

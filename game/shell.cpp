@@ -1,7 +1,6 @@
 #include "game/shell.h"
 
-#include <filesystem>
-#include <system_error>
+#include "engine/files.h"
 
 #include "game/hints.h"
 #include "game/intro.h"
@@ -182,8 +181,7 @@ void Shell::renderView() {
 // at start would no longer guard the new one, so a second copy of the game could
 // write the same save. The game plays on without saving and says so once.
 bool Shell::dataFolderPresent() {
-    std::error_code ec;
-    if (std::filesystem::is_directory(platform.files.documentsDir(), ec)) return true;
+    if (Files::isFolder(platform.files.documentsDir())) return true;
     if (!dataFolderGone) log("FILES: the data folder is gone; the game plays on without saving.");
     dataFolderGone = true;
     return false;

@@ -244,7 +244,6 @@ void Backbone::removePackagesOtherThan(BackboneInfo& info, const std::vector<std
     const auto kept = [&](const std::string& id) {
         return id == kDefaultCarousel || std::find(keep.begin(), keep.end(), id) != keep.end();
     };
-    std::error_code ec;
     for (const std::string& name : Files::list(storage)) {
         // Only what a download leaves: a folder named like a package that holds an
         // index, or its archive. The storage folder holds the save file and more.
@@ -252,7 +251,7 @@ void Backbone::removePackagesOtherThan(BackboneInfo& info, const std::vector<std
         const bool archive = name.starts_with("server_") && name.ends_with(".zip");
         if (archive) id = name.substr(7, name.size() - 11);
         if (!isPackageId(id) || kept(id)) continue;
-        if (!archive && !fs::is_regular_file(storage / id / "index.xml", ec)) continue;
+        if (!archive && !Files::isPlainFile(storage / id / "index.xml")) continue;
         log("BACKBONE: Removing " + id + ": the configuration in force does not name it.");
         deleteZipAndContents(id);
     }
