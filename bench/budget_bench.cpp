@@ -3,8 +3,9 @@
 // name may be, decoding a JPEG of as many scans as one may have, and fitting a news
 // text at the length cap (letters without a break, clusters as long as one may be)
 // into the pop-up's box and drawing it.
-#include <benchmark/benchmark.h>
 #include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -25,6 +26,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The process's peak resident memory so far: run one case alone for its own peak.
+double peakRssMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
 
 // A throw-away folder for one benchmark's files.
 struct Scratch {
@@ -70,6 +78,7 @@ void BM_UnpackPackage(benchmark::State& state) {
         fs::remove_all(out);
         state.ResumeTiming();
     }
+    state.counters["peakRssMiB"] = peakRssMiB();
     state.SetLabel(deep ? "an entry at the depth and name caps" : "ordinary names");
 }
 BENCHMARK(BM_UnpackPackage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -94,6 +103,7 @@ void BM_DecodeJpeg(benchmark::State& state) {
         if (!s) state.SkipWithError(why.c_str());
         SDL_FreeSurface(s);
     }
+    state.counters["peakRssMiB"] = peakRssMiB();
     state.SetLabel(std::to_string(dv::test::scansIn(bytes)) + " scans");
 }
 BENCHMARK(BM_DecodeJpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -135,6 +145,7 @@ void BM_FitAndDrawNewsText(benchmark::State& state) {
         SDL_Surface* s = fonts.setter.render(fitted);
         dv::sdl::TextSetter::freeSurface(s);
     }
+    state.counters["peakRssMiB"] = peakRssMiB();
     static const char* const kLabels[] = {"ordinary headline", "letters without a break at the cap",
                                           "clusters at their cap, to the length cap"};
     state.SetLabel(kLabels[state.range(0)]);
