@@ -26,7 +26,11 @@ public:
     // group instead of taking it for an absent key.
     bool gives(const std::string& key) const { return has(key) || isGroup(key); }
     const std::map<std::string, std::string>& all() const { return values_; }
-    void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
+    // The key then holds this one value, whatever shape the file gave it.
+    void set(const std::string& key, std::string value) {
+        groups_.erase(key);
+        values_[key] = std::move(value);
+    }
 
 private:
     std::map<std::string, std::string> values_;
