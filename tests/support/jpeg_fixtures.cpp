@@ -66,7 +66,7 @@ std::string jpegOf(int width, int height, const std::function<Rgb(int x, int y)>
     c.in_color_space = inks ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 95, TRUE);
-    if (kind == JpegKind::Cmyk) jpeg_set_colorspace(&c, JCS_CMYK);
+    if (inks) jpeg_set_colorspace(&c, kind == JpegKind::Cmyk ? JCS_CMYK : JCS_YCCK);
     if (kind == JpegKind::Progressive) jpeg_simple_progression(&c);
     jpeg_start_compress(&c, TRUE);
     std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * (inks ? 4 : 3));
