@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/backend/sdl/unicode_text.h"
@@ -327,11 +328,12 @@ TextLayout layoutText(std::u32string_view whole, const GlyphSource& glyphs,
 
 std::u32string missingCharacters(std::u32string_view text, const GlyphSource& glyphs) {
     std::u32string missing;
+    std::unordered_set<char32_t> seen;  // each character asked of the faces once
     for (const char32_t c : text) {
-        if (isControl(c) || isInvisible(c)) continue;
+        if (isControl(c) || isInvisible(c) || !seen.insert(c).second) continue;
         const bool has = (glyphs.primaryHas && glyphs.primaryHas(c)) ||
                          (glyphs.fallbackHas && glyphs.fallbackHas(c));
-        if (!has && missing.find(c) == std::u32string::npos) missing.push_back(c);
+        if (!has) missing.push_back(c);
     }
     return missing;
 }
