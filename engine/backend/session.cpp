@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/picture_limits.h"
+#include "engine/text_limits.h"
 
 namespace dv {
 
@@ -68,7 +69,7 @@ DeviceInfo deviceInfo(const BackendOptions& o, const Settings& settings, bool fr
 // most 10 s of it.
 std::optional<HttpTimeouts> transferTimeouts(const Settings& settings, std::string* error) {
     HttpTimeouts timeouts;
-    if (!settings.has("network.timeout_ms")) return timeouts;
+    if (!settings.gives("network.timeout_ms")) return timeouts;
     const std::int64_t total = settings.getInt("network.timeout_ms", 0);
     if (total < 1 || total > 600000) {
         *error = "settings: network.timeout_ms must be a whole number of milliseconds from 1 to 600000";
@@ -100,7 +101,7 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
     if (options.offline) settings->set("server.call_home", "false");
     const auto timeouts = transferTimeouts(*settings, error);
     if (!timeouts) return nullptr;
-    if (!readPictureLimits(*settings, error)) return nullptr;
+    if (!readPictureLimits(*settings, error) || !readTextLimits(*settings, error)) return nullptr;
     if (config.checkSettings) {
         if (std::string why = config.checkSettings(*settings); !why.empty()) {
             *error = why;

@@ -69,6 +69,20 @@ TEST_F(ProgramScript, RunsTheDemoHeadlessFromTheBuildTreeResources) {
     EXPECT_GT(bytes->size(), 10000u);
 }
 
+TEST_F(ProgramScript, AShotIsNeverWrittenOverTheSaveTheLockOrTheDeviceId) {
+    const auto data = dir / "data";
+    for (const char* name : {"velt1escapefile3v5.txt", "dustvale.lock", "device_id.txt"}) {
+        const Result r = runProgram({"--headless", "--data-dir", data.string(), "--script",
+                                     script("wait 1000\nshot " + (data / name).string() + "\n")});
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.err.find("not written into the game's data folder"), std::string::npos)
+            << r.err;
+        const auto after = Files::read(data / name).value_or("");
+        EXPECT_NE(after.rfind("\x89PNG", 0), 0u) << name << " became a picture";
+    }
+    EXPECT_TRUE(Files::read(data / "device_id.txt")) << "the game ran";
+}
+
 TEST_F(ProgramScript, HeadlessWithoutAScriptOrWithAMissingOneFails) {
     EXPECT_EQ(runProgram({"--headless"}).status, 1);
     const Result r = runProgram({"--headless", "--script", (dir / "none.txt").string()});

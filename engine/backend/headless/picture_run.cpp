@@ -72,7 +72,7 @@ std::unique_ptr<PictureRun> PictureRun::start(Application& app, BackendOptions o
         return nullptr;
     }
     impl->session->stage().setTextMeasurer(impl->shots->renderer().measurer());
-    impl->shots->renderer().setPictureLimits(pictureLimits(impl->session->platform().settings));
+    impl->shots->renderer().useLimitsOf(impl->session->platform().settings);
     app.start(impl->session->platform());
     Session& s = *impl->session;
     impl->focus = std::make_unique<KeyboardFocus>(app, s.touches(), s.alerts(), s.stage(), s.speech());

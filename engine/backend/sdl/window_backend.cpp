@@ -249,6 +249,7 @@ public:
     // Draws a frame into a 1024x640 texture of the window's own renderer and saves it,
     // so the picture shows what the window draws, whatever the window's size.
     bool shot(const std::string& file, std::string* error) override {
+        if (*error = shotProblem(file); !error->empty()) return false;
         SDL_Renderer* r = window_.renderer();
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) Files::ensureDir(parent);
@@ -554,7 +555,7 @@ int runWindow(Application& app, const BackendOptions& options) {
                                                         : sdl::kWindowTextureBudget,
                                 &session->log());
     session->stage().setTextMeasurer(renderer.measurer());
-    renderer.setPictureLimits(pictureLimits(session->platform().settings));
+    renderer.useLimitsOf(session->platform().settings);
     app.start(session->platform());
 
     KeyboardFocus focus(app, session->touches(), session->alerts(), session->stage(),
