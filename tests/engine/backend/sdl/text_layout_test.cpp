@@ -29,7 +29,7 @@ std::string lineText(const LayoutLine& line) {
 
 std::vector<std::string> lines(const std::string& text, int width, bool* broke = nullptr) {
     const FakeFaces faces;
-    const TextLayout l = layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, false, ""});
+    const TextLayout l = layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, false, "", {}});
     if (broke) *broke = l.brokeWords;
     std::vector<std::string> out;
     for (const LayoutLine& line : l.lines) out.push_back(lineText(line));
@@ -90,7 +90,7 @@ TEST(TextLayout, AWordWithoutBreaksIsCutWithWorkInProportionToItsLength) {
     // would hand the shaper some twenty million letters.
     const std::size_t n = 20000;
     const CountingFaces faces;
-    LayoutOptions options{100, false, ""};
+    LayoutOptions options{100, false, "", {}};
     options.limits.maxChars = n;
     const TextLayout l = layoutText(std::u32string(n - 5, U'a') + U"bcdef", faces.source(), options);
     ASSERT_EQ(l.lines.size(), n / 10);
@@ -118,7 +118,7 @@ TEST(TextLayout, TextsAndClustersBeyondTheirLimitsAreCutBeforeLayout) {
     };
     for (const Case& c : cases) {
         const CountingFaces faces;
-        LayoutOptions options{300, false, ""};
+        LayoutOptions options{300, false, "", {}};
         const TextLayout l = layoutText(c.text, faces.source(), options);
         std::size_t chars = 0;
         for (const LayoutLine& line : l.lines)
@@ -151,7 +151,7 @@ std::string readable(std::u32string_view s) {
 // Segments left to right as "text>" (left to right) or "text<" (right to left).
 std::string visual(const std::string& pattern) {
     const FakeFaces faces;
-    const TextLayout l = layoutText(arabic(pattern), faces.source(), LayoutOptions{0, true, "ar"});
+    const TextLayout l = layoutText(arabic(pattern), faces.source(), LayoutOptions{0, true, "ar", {}});
     std::string out;
     for (const LayoutSegment& s : l.lines.at(0).segments) {
         if (!out.empty()) out += "|";
@@ -217,7 +217,7 @@ std::vector<std::string> linesIn(const std::string& locale, const std::string& t
                                  bool rightToLeft = false) {
     const FakeFaces faces;
     const TextLayout l =
-        layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, rightToLeft, locale});
+        layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, rightToLeft, locale, {}});
     EXPECT_FALSE(l.brokeWords) << text;
     std::vector<std::string> out;
     for (const LayoutLine& line : l.lines) out.push_back(lineText(line));
@@ -255,7 +255,7 @@ TEST(TextLayout, ShowsTheDigitsOfACodeInAnArabicLineInTheirOrder) {
     const std::u32string code = U"1\u00A02\u00A02\u00A05";
     const std::u32string text = U"\u0627\u0644\u062E\u0632\u0646\u0629: " + code + U".";
     const FakeFaces faces;
-    const TextLayout l = layoutText(text, faces.source(), LayoutOptions{0, true, "ar"});
+    const TextLayout l = layoutText(text, faces.source(), LayoutOptions{0, true, "ar", {}});
     ASSERT_EQ(l.lines.size(), 1u);
     const std::vector<LayoutSegment>& segs = l.lines[0].segments;
     std::u32string leftToRight;
@@ -273,7 +273,7 @@ TEST(TextLayout, DirectionControlsSteerTheLineButAreNotDrawn) {
     // to left, and neither control reaches the shaper.
     const FakeFaces faces;
     const TextLayout l =
-        layoutText(U"go \u202Edust\u202C now", faces.source(), LayoutOptions{0, false, "en"});
+        layoutText(U"go \u202Edust\u202C now", faces.source(), LayoutOptions{0, false, "en", {}});
     std::string got;
     for (const LayoutSegment& s : l.lines.at(0).segments) {
         got += encodeUtf8(s.text) + (s.rightToLeft ? "<" : ">") + "|";
