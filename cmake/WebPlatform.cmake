@@ -12,6 +12,10 @@ endif()
 # The settings reader catches the TOML parser's exceptions.
 add_compile_options(-fexceptions -Wall -Wextra -Wno-unused-parameter
   "SHELL:-include ${CMAKE_SOURCE_DIR}/engine/backend/web/libcxx_compat.h")
+if(DUSTVALE_WERROR)
+  add_compile_options(-Werror)
+endif()
+add_compile_definitions(DUSTVALE_VERSION="${PROJECT_VERSION}")
 
 function(dv_web_library name)
   add_library(${name} INTERFACE IMPORTED)

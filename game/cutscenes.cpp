@@ -11,7 +11,6 @@ namespace dv {
 namespace {
 
 constexpr float kCentreX = kScreenWidth / 2.0f;
-constexpr float kCentreY = kScreenHeight / 2.0f;
 
 constexpr int kSheriff = 298;
 constexpr int kPlayer = 299;
@@ -245,6 +244,11 @@ void shakeScene(Shell& shell, int sceneNumber, bool labelToFrontAfter) {
                0, [&shell, labelToFrontAfter] {
                    if (labelToFrontAfter) shell.toFront(shell.objects.sceneContinueLabel);
                });
+}
+
+int sceneStageView(int sceneNumber) {
+    constexpr int kViews[] = {98, 196, 1};
+    return sceneNumber >= 1 && sceneNumber <= 3 ? kViews[sceneNumber - 1] : 1;
 }
 
 void createScenes(Shell& shell) {

@@ -111,7 +111,10 @@ std::vector<FocusTarget> focusTargets(const Shell& shell) {
             if (shell.flags.canAdvanceScene) out.push_back(continueTarget(shell));
             break;
         case Screen::Hint: addHintScreen(shell, out); break;
-        case Screen::Zoom: out.push_back({kWholeScreen, kScreenMiddle, "close", Role::Back}); break;
+        case Screen::Zoom:
+            // A tap anywhere closes it; named "Close" in the player's language.
+            out.push_back({kWholeScreen, kScreenMiddle, shell.getMessage(1111), Role::Back});
+            break;
         case Screen::Inventory: addGrid(shell, out); break;
         case Screen::View: addView(shell, out); break;
     }

@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "game/backbone_wiring.h"
+#include "services/backbone/server_string.h"
 #include "game/game.h"
 #include "game/service_modules.h"
 #include "game/shell.h"
@@ -25,6 +26,13 @@ std::int64_t number(const std::string& text) {
     return v;
 }
 
+// A package that is not fetched at all (offline, no server) has had its line from
+// the service already; a failure on top would claim that a download was tried.
+void logFailure(Shell& shell, const char* what, const std::string& failed, const std::string& message) {
+    if (!shell.context.modules->backbone->downloads()) return;
+    shell.log(std::string("SERVER CONFIG: Failed to get a new ") + what + " (" + failed + ") : " + message);
+}
+
 void applyNews(Shell& shell, const backbone::ServerRecord& r) {
     GameContext& c = shell.context;
     if (const std::string* id = find(r, "NEWSLIST_ID")) {
@@ -42,8 +50,7 @@ void applyNews(Shell& shell, const backbone::ServerRecord& r) {
                     ctx.newsLastDisplayDate = "1";
                 },
                 [&shell](const std::string& message, const std::string& failed) {
-                    shell.log("SERVER CONFIG: Failed to get a new news (" + failed + ") : " +
-                              message);
+                    logFailure(shell, "news", failed, message);
                 });
         }
     }
@@ -72,7 +79,7 @@ void fetchCarousel(Shell& shell, const std::string& id, const std::string& key) 
             shell.context.modules->carouselSettings.CAROUSEL_ID = got;
         },
         [&shell](const std::string& message, const std::string& failed) {
-            shell.log("SERVER CONFIG: Failed to get a new carousel (" + failed + ") : " + message);
+            logFailure(shell, "carousel", failed, message);
         });
 }
 
@@ -109,6 +116,17 @@ void forgetIfKept(Shell& shell, const std::string& versionText, const std::strin
 }
 
 }  // namespace
+
+void removeUnnamedPackages(Shell& shell) {
+    GameContext& c = shell.context;
+    // With no configuration in force nothing names a package, and nothing is judged.
+    if (!c.useBackbone || !c.modules->backbone || c.serverConfigVersion == 0) return;
+    std::vector<std::string> named;
+    const backbone::ServerRecord record = backbone::splitServerString(c.serverConfigContent);
+    for (const char* key : {"NEWSLIST_ID", "CAROUSEL_ID"})
+        if (const std::string* id = find(record, key)) named.push_back(*id);
+    c.modules->backbone->removePackagesOtherThan(*c.modules->backboneInfo, named);
+}
 
 void processServerConfigurations(Shell& shell, const std::string& versionText,
                                  const std::string& config) {

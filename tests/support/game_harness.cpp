@@ -8,6 +8,7 @@
 #include "engine/backend/desktop/zip_extraction_thread.h"
 #include "engine/backend/pugixml_reader.h"
 #include "engine/files.h"
+#include "game/messages.h"
 #include "game/save_file.h"
 
 namespace dv::test {
@@ -70,6 +71,9 @@ void GameHarness::writeFixtureMessages() const {
         if (lang.empty() || (lang != "en" && lang.size() > 3)) continue;
         writeFixtureTable(resources_ / "messages" / (lang + ".txt"));
     }
+    if (!options_.everyTable) return;
+    for (const std::string_view code : kSupportedLanguages)
+        writeFixtureTable(resources_ / "messages" / (std::string(code) + ".txt"));
 }
 
 void GameHarness::writeFixtureTable(const std::filesystem::path& file) const {

@@ -32,6 +32,9 @@ public:
                  sdl::SoftwareScreenshot& shots)
         : FocusedSessionHost(session, clock, app), shots_(shots) {
         if (shots_.ok()) focusOverlay_.setTextMeasurer(shots_.renderer().measurer());
+        focus_.onChoice([&session](const std::string& key, const std::string& value) {
+            session.rememberChoice(key, value);
+        });
     }
 
     bool shot(const std::string& file, std::string* error) override {
@@ -39,6 +42,7 @@ public:
             *error = "the software renderer is not available";
             return false;
         }
+        if (*error = shotProblem(file); !error->empty()) return false;
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) Files::ensureDir(parent);
         shots_.render(session_.stage(), session_.alerts());
@@ -110,12 +114,13 @@ int runHeadless(Application& app, const BackendOptions& given) {
         return 1;
     }
 
-    sdl::SoftwareScreenshot shots(options.resourceDir, &session->log());
+    sdl::SoftwareScreenshot shots(options.resourceDir, &session->log(),
+                                  sdl::headlessTextureBudget(session->platform().settings));
     // Texts are laid out with the sizes the renderer will draw them at, so taps hit
     // exactly what the screenshots show.
     if (shots.ok()) {
         session->stage().setTextMeasurer(shots.renderer().measurer());
-        shots.renderer().setPictureLimits(pictureLimits(session->platform().settings));
+        shots.renderer().useLimitsOf(session->platform().settings);
     }
 
     app.start(session->platform());

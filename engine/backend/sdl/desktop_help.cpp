@@ -33,9 +33,6 @@ void DesktopHelp::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.keysym.sym == SDLK_TAB) state_.outlines = e.type == SDL_KEYDOWN;
-            if (e.key.keysym.sym == SDLK_c && e.type == SDL_KEYDOWN && e.key.repeat == 0) {
-                app_.cycleCaptionMode();
-            }
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) state_.pointerX.reset();
@@ -51,7 +48,7 @@ const Stage* DesktopHelp::compose() {
     state_.pointerCaption = app_.captionMode() != CaptionMode::Off;
     overlayShown_ = state_.outlines || state_.pointerX.has_value();
     if (!overlayShown_) return nullptr;
-    state_.keepClear = state_.pointerX ? shownTexts(stage_) : std::vector<Rect>{};
+    state_.keepClear = keepClearOf(stage_, app_);
     hovered_ = composeHelp(overlay_, app_.hoverTargets(), state_);
     return &overlay_;
 }

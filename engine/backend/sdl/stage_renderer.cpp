@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "engine/backend/frame_tracker.h"
+#include "engine/log_text.h"
+#include "engine/backend/sdl/jpeg_picture.h"
 #include "engine/backend/sdl/language_faces.h"
 #include "engine/backend/sdl/shapes.h"
 
@@ -149,6 +151,22 @@ std::optional<std::string> pictureBytes(const std::filesystem::path& path,
     return bytes;
 }
 
+// Size and time of change: a file replaced under the same name is judged anew.
+std::string fileVersion(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    return std::to_string(size) + "@" + std::to_string(changed.time_since_epoch().count());
+}
+
+SDL_Surface* decodePng(std::string_view bytes, std::string* why) {
+    SDL_RWops* const rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* const decoded = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!decoded) *why = IMG_GetError();
+    return decoded;
+}
+
 }  // namespace
 
 SDL_Surface* StageRenderer::decodePicture(const std::filesystem::path& path, const std::string& name) {
@@ -157,6 +175,18 @@ SDL_Surface* StageRenderer::decodePicture(const std::filesystem::path& path, con
     // bytes that were judged: a picture from outside cannot make a decoder allocate
     // beyond the limits, whatever its name or however it changes on disk meanwhile.
     // A refused picture is asked for again at every frame: its header alone is read.
+    // A picture refused or found undecodable is not read again while its file stays
+    // the same: the judgement of a large JPEG walks all of its bytes.
+    const std::string version = fileVersion(path);
+    if (const auto it = refused_.find(path.string()); it != refused_.end() && it->second == version)
+        return nullptr;
+    SDL_Surface* const decoded = judgeAndDecode(path, name);
+    if (decoded) refused_.erase(path.string());
+    else refused_[path.string()] = version;
+    return decoded;
+}
+
+SDL_Surface* StageRenderer::judgeAndDecode(const std::filesystem::path& path, const std::string& name) {
     std::string why;
     std::optional<std::string> bytes;
     std::optional<PictureHeader> header = checkPicture(path, limits_, &why);
@@ -164,25 +194,24 @@ SDL_Surface* StageRenderer::decodePicture(const std::filesystem::path& path, con
     if (bytes) header = checkPictureBytes(*bytes, limits_, &why);
     if (!bytes) header.reset();
     if (!header) {
-        logOnce(name, "RENDER: refusing picture " + name + ": " + why);
+        logOnce(name, "RENDER: refusing picture " + loggedName(name) + ": " + why);
         return nullptr;
     }
     // Room in the cache first, so that the memory's peak is the budget, not the budget
     // and this picture on top.
     cache_.makeRoom(static_cast<std::size_t>(header->size.width) *
                     static_cast<std::size_t>(header->size.height) * 4);
-    SDL_RWops* const rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    if (!rw) return nullptr;
-    SDL_Surface* const decoded =
-        header->format == PictureFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
-    SDL_RWclose(rw);
+    SDL_Surface* const decoded = header->format == PictureFormat::Png
+                                     ? decodePng(*bytes, &why)
+                                     : decodeJpeg(*bytes, limits_, &why);
     if (!decoded) {
-        logOnce(name, "RENDER: cannot decode " + name + ": " + IMG_GetError());
+        logOnce(name, "RENDER: cannot decode " + loggedName(name) + ": " + why);
         return nullptr;
     }
     if (decoded->w != header->size.width || decoded->h != header->size.height) {
         SDL_FreeSurface(decoded);
-        logOnce(name, "RENDER: refusing picture " + name + ": it decodes to another size than it declares");
+        logOnce(name, "RENDER: refusing picture " + loggedName(name) +
+                          ": it decodes to another size than it declares");
         return nullptr;
     }
     return decoded;
@@ -255,22 +284,35 @@ void StageRenderer::logOnce(const std::string& key, const std::string& line) {
 }
 
 void StageRenderer::render(const Stage& stage, const Alerts& alerts) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // A view's opaque picture paints every pixel of a target that is the screen and
+    // nothing more: clearing first would be painted over. A larger target has
+    // letterbox bars to clear.
+    const auto& order = stage.order();
+    const DisplayObject* lowest = order.empty() ? nullptr : stage.get(order[firstSeen(stage, coverTest())]);
+    int w = 0, h = 0;
+    const bool screenSized = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == kScreenWidth &&
+                             h == kScreenHeight;
+    if (!screenSized || !lowest || !coversScreen(*lowest, coverTest())) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     draw(stage, alerts);
+}
+
+OpaquePicture StageRenderer::coverTest() {
+    // A candidate cover is decoded to learn whether it is opaque; it is drawn anyway.
+    return [this](const DisplayObject& o) {
+        int w = 0, h = 0;
+        SDL_Texture* const t = o.file.empty() ? nullptr : picture(o, w, h);
+        return t != nullptr && SDL_GetTextureUserData(t) == &kOpaque;
+    };
 }
 
 void StageRenderer::draw(const Stage& stage, const Alerts& alerts) {
     // What lies under an opaque picture covering the screen (the ambient layers kept
     // at the back) would only be painted over.
     const auto& order = stage.order();
-    // A candidate cover is decoded to learn whether it is opaque; it is drawn anyway.
-    const auto opaque = [this](const DisplayObject& o) {
-        int w = 0, h = 0;
-        SDL_Texture* const t = o.file.empty() ? nullptr : picture(o, w, h);
-        return t != nullptr && SDL_GetTextureUserData(t) == &kOpaque;
-    };
-    for (std::size_t i = firstSeen(stage, opaque); i < order.size(); ++i) {
+    for (std::size_t i = firstSeen(stage, coverTest()); i < order.size(); ++i) {
         if (const DisplayObject* o = stage.get(order[i])) drawObject(*o);
     }
     alertLanguage_ = stage.textLanguage();
@@ -292,10 +334,59 @@ void StageRenderer::drawObject(const DisplayObject& o) {
             fillShape(renderer_, o.x, o.y, o.width, o.height, 0, o.rotation, o.color, o.alpha);
             break;
         case ObjectKind::RoundedRect:
-            fillShape(renderer_, o.x, o.y, o.width, o.height, o.cornerRadius, o.rotation, o.color,
-                      o.alpha);
+            if (o.rotation == 0 && o.cornerRadius > 0) {
+                drawPlate(o);
+            } else {
+                fillShape(renderer_, o.x, o.y, o.width, o.height, o.cornerRadius, o.rotation, o.color,
+                          o.alpha);
+            }
             break;
     }
+}
+
+void StageRenderer::drawPlate(const DisplayObject& o) {
+    const int w = static_cast<int>(std::lround(o.width)), h = static_cast<int>(std::lround(o.height));
+    const Uint8 alpha = static_cast<Uint8>(std::lround(std::clamp(o.alpha, 0.0f, 1.0f) * 255.0f));
+    if (w <= 0 || h <= 0 || alpha == 0) return;
+    const float r = std::min({o.cornerRadius, float(w) / 2, float(h) / 2});
+    const std::string key = "plate:" + std::to_string(w) + "x" + std::to_string(h) + "r" +
+                            std::to_string(std::lround(r * 4)) + "#" + std::to_string(o.color.r) + "," +
+                            std::to_string(o.color.g) + "," + std::to_string(o.color.b) + "," +
+                            std::to_string(alpha);
+    int tw = 0, th = 0;
+    SDL_Texture* t = cache_.get(
+        key,
+        [&]() -> SDL_Texture* {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!s) return nullptr;
+            // The colour baked in, the pixels whose centres lie inside the rounded
+            // outline covered: the blend then needs no tinting.
+            const Uint32 inside = SDL_MapRGBA(s->format, o.color.r, o.color.g, o.color.b, alpha);
+            const Uint32 outside = SDL_MapRGBA(s->format, o.color.r, o.color.g, o.color.b, 0);
+            for (int y = 0; y < h; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+                const float py = float(y) + 0.5f;
+                for (int x = 0; x < w; ++x) {
+                    const float px = float(x) + 0.5f;
+                    const float dx = std::max({r - px, px - (float(w) - r), 0.0f});
+                    const float dy = std::max({r - py, py - (float(h) - r), 0.0f});
+                    row[x] = dx * dx + dy * dy <= r * r ? inside : outside;
+                }
+            }
+            SDL_Texture* made = SDL_CreateTextureFromSurface(renderer_, s);
+            SDL_FreeSurface(s);
+            if (made) SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+            return made;
+        },
+        tw, th);
+    if (!t) {
+        fillShape(renderer_, o.x, o.y, o.width, o.height, o.cornerRadius, 0, o.color, o.alpha);
+        return;
+    }
+    // Whole pixels, so that the copy is a plain blit with no scaling.
+    const SDL_Rect dst{static_cast<int>(std::lround(o.x - float(w) / 2)),
+                       static_cast<int>(std::lround(o.y - float(h) / 2)), w, h};
+    SDL_RenderCopy(renderer_, t, nullptr, &dst);
 }
 
 bool StageRenderer::opaquePicture(const DisplayObject& image) const {

@@ -8,7 +8,10 @@
 #include "engine/alerts.h"
 #include "engine/logger.h"
 #include "engine/picture_limits.h"
+#include "engine/text_limits.h"
+#include "engine/settings.h"
 #include "engine/stage.h"
+#include "engine/backend/frame_tracker.h"
 #include "engine/backend/sdl/font_library.h"
 #include "engine/backend/sdl/text_setter.h"
 #include "engine/backend/sdl/texture_cache.h"
@@ -61,11 +64,26 @@ public:
     // the box of a wrapped text. Install on the stage with setTextMeasurer(renderer.measurer()).
     void measureText(const DisplayObject& text, float& w, float& h);
     Stage::TextMeasurer measurer();
+    // The point size a text object is set at in its language's face, after any
+    // shrinking to fit its box or its maxWidth.
+    int setSize(const DisplayObject& text) { return drawnSize(text, fonts_.faceFor(text.language)); }
 
     // Pictures larger than these (by their header) are never decoded; the renderer
     // logs them once and draws nothing in their place. A scaled copy is never made
     // larger than they allow either.
-    void setPictureLimits(const PictureLimits& limits) { limits_ = limits; }
+    void setPictureLimits(const PictureLimits& limits) {
+        limits_ = limits;
+        refused_.clear();
+    }
+    void setTextLimits(const TextLimits& limits) {
+        setter_.setLimits(limits);
+        measured_.clear();
+    }
+    // Both, from the settings.
+    void useLimitsOf(const Settings& settings) {
+        setPictureLimits(pictureLimits(settings));
+        setTextLimits(textLimits(settings));
+    }
 
     // Whether the picture of an image object is decoded and has no transparent pixel.
     bool opaquePicture(const DisplayObject& image) const;
@@ -106,12 +124,18 @@ private:
     void drawTextImage(const PlacedText& placed, float rotation, Color color, float alpha);
 
     void drawObject(const DisplayObject& o);
+    // Whether a picture is opaque, for firstSeen() and coversScreen().
+    OpaquePicture coverTest();
+    // An upright rounded rectangle, from a texture of its size, colour and alpha made
+    // once: a plate costs one blended copy rather than a fan of triangles.
+    void drawPlate(const DisplayObject& o);
     void drawImage(const DisplayObject& o);
     // The decoded picture of an image object (from the cache), or null.
     SDL_Texture* picture(const DisplayObject& o, int& w, int& h);
     void drawText(const DisplayObject& o);
     void drawAlert(const Alert& alert);
     SDL_Surface* decodePicture(const std::filesystem::path& path, const std::string& name);
+    SDL_Surface* judgeAndDecode(const std::filesystem::path& path, const std::string& name);
     SDL_Texture* loadPicture(const std::filesystem::path& path, const std::string& name);
     SDL_Texture* scaledCopy(SDL_Texture* source, int w, int h);
     void copy(SDL_Texture* texture, const SDL_FRect& dst, float rotation, const SDL_FPoint* pivot);
@@ -126,6 +150,8 @@ private:
     TextureCache scaled_;  // pictures at their drawn size, software renderer only
     bool software_ = false;
     PictureLimits limits_;
+    // Pictures refused or not decodable, by path, with the file's size and time then.
+    std::unordered_map<std::string, std::string> refused_;
     std::unordered_set<std::string> logged_;
     std::unordered_map<std::string, int> fitted_;  // shrunk sizes by text, style and box
     std::unordered_map<std::string, Rect> inks_;   // ink of the text textures, by cache key

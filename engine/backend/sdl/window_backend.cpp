@@ -170,11 +170,15 @@ public:
     // which takes the answer for granted, would draw for a size the window does not
     // have. So the window is put over the display first and given its own place and
     // size back itself, which works either way.
+    bool fullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
     void toggleFullScreen() {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        const bool full = fullScreen();
         if (!full) {
             SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
             SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            // The frame a window manager draws round the window, while it is there.
+            frameTop_ = frameLeft_ = 0;
+            SDL_GetWindowBordersSize(window_, &frameTop_, &frameLeft_, nullptr, nullptr);
             SDL_Rect display{};
             if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
                 SDL_SetWindowPosition(window_, display.x, display.y);
@@ -184,13 +188,21 @@ public:
         } else {
             SDL_SetWindowFullscreen(window_, 0);
             SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            // A window manager places the frame where the window is asked to go, and
+            // the window itself inside it: asked for its own old place it would come
+            // back lower and to the right by the frame at every round trip.
+            SDL_SetWindowPosition(window_, windowed_.x - frameLeft_, windowed_.y - frameTop_);
         }
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         if (log_ != nullptr) {
             log_->line(std::string("WINDOW: full screen ") + (full ? "off" : "on") + ", drawing " +
                        std::to_string(w) + " x " + std::to_string(h));
+            if (!full) {
+                log_->line("WINDOW: windowed at " + std::to_string(windowed_.x) + "," +
+                           std::to_string(windowed_.y) + " in " + std::to_string(windowed_.w) + " x " +
+                           std::to_string(windowed_.h));
+            }
         }
     }
     void setLog(const Logger* log) { log_ = log; }
@@ -205,15 +217,17 @@ private:
     bool softwareOpenGl_ = false;
     std::string choice_;
     SDL_Rect windowed_{0, 0, kScreenWidth, kScreenHeight};  // place and size before full screen
+    int frameTop_ = 0, frameLeft_ = 0;                      // the window manager's frame then
     const Logger* log_ = nullptr;
 };
 
 // Script steps run on the virtual time line, which the window keeps within real time.
 class WindowHost final : public SessionHost {
 public:
-    WindowHost(Session& session, VirtualClock& clock, Application& app, Window& window,
-               sdl::StageRenderer& renderer, KeyboardFocus& focus, sdl::KeyInput& keys)
+    WindowHost(Session& session, VirtualClock& clock, Application& app, std::function<void()> toggleFullScreen,
+               Window& window, sdl::StageRenderer& renderer, KeyboardFocus& focus, sdl::KeyInput& keys)
         : SessionHost(session, clock, app),
+          toggleFullScreen_(std::move(toggleFullScreen)),
           window_(window),
           renderer_(renderer),
           focus_(focus),
@@ -227,7 +241,7 @@ public:
     void key(Key key) override {
         // A script's F11 works the window as the key does.
         if (key == Key::FullScreen) {
-            window_.toggleFullScreen();
+            toggleFullScreen_();
         } else {
             focus_.press(key);
         }
@@ -236,6 +250,7 @@ public:
     // Draws a frame into a 1024x640 texture of the window's own renderer and saves it,
     // so the picture shows what the window draws, whatever the window's size.
     bool shot(const std::string& file, std::string* error) override {
+        if (*error = shotProblem(file); !error->empty()) return false;
         SDL_Renderer* r = window_.renderer();
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) Files::ensureDir(parent);
@@ -257,6 +272,7 @@ public:
     }
 
 private:
+    std::function<void()> toggleFullScreen_;
     Window& window_;
     sdl::StageRenderer& renderer_;
     KeyboardFocus& focus_;
@@ -502,6 +518,7 @@ int runWindow(Application& app, const BackendOptions& options) {
                 log);
         }};
     config.zip = &threadedZipExtractor();
+    config.playerSettingsByDefault = true;
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
         std::cerr << "dustvale: " << error << std::endl;
@@ -533,13 +550,22 @@ int runWindow(Application& app, const BackendOptions& options) {
                                                         : sdl::kWindowTextureBudget,
                                 &session->log());
     session->stage().setTextMeasurer(renderer.measurer());
-    renderer.setPictureLimits(pictureLimits(session->platform().settings));
+    renderer.useLimitsOf(session->platform().settings);
     app.start(session->platform());
 
     KeyboardFocus focus(app, session->touches(), session->alerts(), session->stage(),
                         session->speech());
-    sdl::KeyInput keys(focus, session->loop(), renderer, [&window] { window.toggleFullScreen(); });
-    WindowHost host(*session, clock, app, window, renderer, focus, keys);
+    focus.onChoice([&session](const std::string& key, const std::string& value) {
+        session->rememberChoice(key, value);
+    });
+    // F11, from the keyboard or a script, is the player's choice for the next start too.
+    const auto toggleFullScreen = [&window, &session] {
+        window.toggleFullScreen();
+        session->rememberChoice("display.fullscreen", window.fullScreen() ? "true" : "false");
+    };
+    if (session->platform().settings.get("display.fullscreen", "false") == "true") window.toggleFullScreen();
+    sdl::KeyInput keys(focus, session->loop(), renderer, toggleFullScreen);
+    WindowHost host(*session, clock, app, toggleFullScreen, window, renderer, focus, keys);
     host.settle();
     std::optional<script::Runner> runner;
     if (commands) runner.emplace(std::move(*commands), host, std::cout);

@@ -86,6 +86,9 @@ public:
     PageHost(Session& session, VirtualClock& clock, Application& app)
         : FocusedSessionHost(session, clock, app) {
         overlay_.setTextMeasurer(measureText);
+        focus_.onChoice([&session](const std::string& key, const std::string& value) {
+            session.rememberChoice(key, value);
+        });
     }
 
     bool shot(const std::string& file, std::string*) override {

@@ -215,13 +215,37 @@ TEST_F(ServerConfiguration, MissingNewsIsFetchedAtOnceAndTheCarouselLater) {
     EXPECT_EQ(c().modules->newsSettings.NEWSLIST_ID, "0");  // unchanged until the package is in
 }
 
+TEST_F(ServerConfiguration, AtStartOnlyThePackagesOfTheConfigurationInForceStay) {
+    launch();
+    writePackage(h, "news7");
+    writePackage(h, "car7");
+    receive("7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF:"
+                              "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
+    // What earlier releases left, and what only looks like it.
+    const auto& docs = h.documentsDir();
+    for (const char* old : {"news5", "news6", "car6"}) writePackage(h, old);
+    Files::writeAtomic(docs / "server_news4.zip", "zip");
+    Files::ensureDir(docs / "notes");
+    Files::writeAtomic(docs / "notes" / "a.txt", "not a package");
+    h.relaunch();
+    for (const char* gone : {"news5", "news6", "car6", "server_news4.zip"})
+        EXPECT_FALSE(std::filesystem::exists(docs / gone)) << gone;
+    for (const char* id : {"news5", "news6", "car6", "news4"})
+        EXPECT_TRUE(h.logged(std::string("BACKBONE: Removing ") + id +
+                             ": the configuration in force does not name it."))
+            << id;
+    for (const char* kept : {"news7", "car7", "notes"})
+        EXPECT_TRUE(std::filesystem::exists(docs / kept)) << kept;
+    EXPECT_TRUE(h.logged("SERVER CONFIG: I already have the news (news7)."));
+}
+
 TEST_F(ServerConfiguration, StoredVersionZeroIsNotReapplied) {
     launch();
     EXPECT_FALSE(h.logged("SERVER CONFIG: Processing server configs."));
 }
 
 // Offline, or with no server address (as shipped), a configuration naming packages
-// sends and downloads nothing, and nothing claims to download. Without an address
+// sends and downloads nothing, and nothing claims to download or to have failed. Without an address
 // the game says so once, at start.
 TEST_F(ServerConfiguration, OfflineOrWithoutAServerNothingIsSentOrDownloaded) {
     const std::string noServer =
@@ -247,8 +271,10 @@ TEST_F(ServerConfiguration, OfflineOrWithoutAServerNothingIsSentOrDownloaded) {
         quiet.wait(1000);
         EXPECT_TRUE(quiet.requestedUrls().empty()) << c.key;
         EXPECT_TRUE(quiet.logged(c.notDownloading)) << c.key;
-        for (const std::string& line : quiet.logLines())
+        for (const std::string& line : quiet.logLines()) {
             EXPECT_EQ(line.find("BACKBONE: Downloading"), std::string::npos) << line;
+            EXPECT_EQ(line.find("SERVER CONFIG: Failed to get"), std::string::npos) << line;
+        }
         const auto& lines = quiet.logLines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), noServer), c.noServerLines) << c.key;
     }
