@@ -32,6 +32,16 @@ std::string withConnectTimeout(const std::string& address) {
     return address + (address.find('?') == std::string::npos ? "?" : "&") + "connect_timeout=3";
 }
 
+// The storage-wide failures by their SQLSTATE; any other error concerns the
+// statement or its values.
+StorageFault faultOf(const char* sqlState) {
+    const std::string state = sqlState ? sqlState : "";
+    if (state.starts_with("53")) return StorageFault::Full;  // disk full, out of memory or connections
+    if (state == "25006") return StorageFault::ReadOnly;     // read-only transaction (a standby)
+    if (state.starts_with("08") || state.starts_with("57P") || state == "3D000") return StorageFault::Unreachable;
+    return StorageFault::None;
+}
+
 class PostgresDatabase final : public Database {
 public:
     explicit PostgresDatabase(const std::string& address)
@@ -39,14 +49,17 @@ public:
         if (PQstatus(connection_) != CONNECTION_OK) {
             const std::string why = PQerrorMessage(connection_);
             PQfinish(connection_);
-            throw DatabaseError("cannot connect to PostgreSQL: " + trimmed(why));
+            throw DatabaseError("cannot connect to PostgreSQL: " + trimmed(why), StorageFault::Unreachable);
         }
         PQclear(PQexec(connection_, "SET client_min_messages = warning"));
     }
     ~PostgresDatabase() override { PQfinish(connection_); }
 
     Dialect dialect() const override { return Dialect::Postgres; }
-    bool healthy() override { return PQstatus(connection_) == CONNECTION_OK; }
+    StorageFault fault() override {
+        if (PQstatus(connection_) != CONNECTION_OK) return StorageFault::Unreachable;
+        return lastFault_;
+    }
 
     std::vector<Row> query(const std::string& sql, const std::vector<Param>& params) override {
         std::vector<const char*> values;
@@ -60,10 +73,14 @@ public:
                                         nullptr, values.data(), lengths.data(), formats.data(), 0);
         const ExecStatusType status = PQresultStatus(result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const std::string why = PQresultErrorMessage(result);
+            const std::string why = result ? PQresultErrorMessage(result) : "";
+            lastFault_ = PQstatus(connection_) != CONNECTION_OK
+                             ? StorageFault::Unreachable
+                             : faultOf(result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr);
             PQclear(result);
-            throw DatabaseError(trimmed(why.empty() ? PQerrorMessage(connection_) : why));
+            throw DatabaseError(trimmed(why.empty() ? PQerrorMessage(connection_) : why), lastFault_);
         }
+        lastFault_ = StorageFault::None;
         std::vector<Row> rows;
         const int columns = PQnfields(result);
         for (int r = 0; r < PQntuples(result); ++r) {
@@ -91,6 +108,7 @@ private:
     }
 
     PGconn* connection_;
+    StorageFault lastFault_ = StorageFault::None;  // of the last statement; cleared by one that works
 };
 
 }  // namespace

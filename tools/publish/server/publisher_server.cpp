@@ -100,12 +100,13 @@ private:
 PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
     : settings_(std::move(settings)),
       hooks_(std::move(hooks)),
-      pool_(settings_.databaseAddress(), settings_.sqliteSyncEachCommit),
+      pool_(settings_.databaseAddress(), settings_.sqliteSyncEachCommit, [this] { return !databaseSeen_; }),
       tablesPool_(settings_.dashboardDatabase.empty() ? settings_.databaseAddress() : settings_.dashboardDatabase),
       limiter_(std::make_unique<RateLimiter>(settings_.requestsPerMinute)) {
     if (!hooks_.log) hooks_.log = [](const std::string&) {};
     try {
         pool_.with([](Database& db) { ensureSchema(db); });
+        databaseSeen_ = true;
     } catch (const DatabaseError& e) {
         // The server starts anyway: reports are answered empty until the database
         // is reachable, and the writer keeps trying.
@@ -119,8 +120,12 @@ PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
     writerOptions.clock = hooks_.clock;
     const std::string address = settings_.databaseAddress();
     const bool sync = settings_.sqliteSyncEachCommit;
-    writer_ = std::make_unique<ReportWriter>([address, sync] { return openDatabase(address, sync); }, hooks_.log,
-                                             writerOptions);
+    const auto connect = [this, address, sync] {
+        auto db = openDatabase(address, sync, !databaseSeen_);
+        databaseSeen_ = true;
+        return db;
+    };
+    writer_ = std::make_unique<ReportWriter>(connect, hooks_.log, writerOptions);
 
     HttpOptions http;
     http.address = settings_.address;

@@ -10,10 +10,14 @@ namespace {
 
 constexpr long long kPurgeEverySeconds = 3600;
 
-const std::string kInsertReport =
+constexpr std::size_t kReportColumns = 13;
+// Rows per INSERT on PostgreSQL: one round trip for many reports, well inside the
+// protocol's 65535 parameters.
+constexpr std::size_t kRowsPerInsert = 500;
+const std::string kInsertHead =
     "INSERT INTO reports (received_at, day, game, edition, build, market, config_version, "
-    "language, country, system_language, event, detail, device) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)";
+    "language, country, system_language, event, detail, device) VALUES ";
+const std::string kRefusedByDatabase = "refused by the database";
 const std::string kCountRejection =
     "INSERT INTO rejections (day, reason, count) VALUES ($1, $2, $3) "
     "ON CONFLICT (day, reason) DO UPDATE SET count = rejections.count + excluded.count";
@@ -24,10 +28,30 @@ std::vector<Param> reportParams(const Report& r) {
             text(r.country), text(r.systemLanguage), text(r.event), text(r.detail), text(r.device)};
 }
 
+// "($1, ..., $13), ($14, ...)" for `rows` rows.
+std::string insertFor(std::size_t rows) {
+    std::string sql = kInsertHead;
+    std::size_t n = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        sql += r ? ", (" : "(";
+        for (std::size_t c = 0; c < kReportColumns; ++c) sql += (c ? ", $" : "$") + std::to_string(++n);
+        sql += ")";
+    }
+    return sql;
+}
+
+long long steadySeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
 
 ReportWriter::ReportWriter(Connect connect, Log log, WriterOptions options)
-    : connect_(std::move(connect)), log_(std::move(log)), options_(std::move(options)) {
+    : connect_(std::move(connect)),
+      log_(std::move(log)),
+      options_(std::move(options)),
+      storageLog_(log_, steadySeconds, options_.logIntervalSeconds) {
     thread_ = std::thread([this] { loop(); });
 }
 
@@ -42,9 +66,13 @@ long long ReportWriter::now() const {
 
 bool ReportWriter::store(const Report& report) {
     if (!options_.storeReports) return true;
+    if (fault_ != StorageFault::None) {
+        storageLog_.answeredEmpty();
+        return false;
+    }
     const auto pending = std::make_shared<Pending>(Pending{report});
     std::unique_lock<std::mutex> lock(mutex_);
-    if (stopping_ || !available_) return false;
+    if (stopping_) return false;
     queue_.push_back(pending);
     wake_.notify_one();
     // A database that hangs must not hold every worker: the game gets its empty
@@ -69,36 +97,53 @@ void ReportWriter::stop() {
     if (thread_.joinable()) thread_.join();
 }
 
-void ReportWriter::setAvailable(bool available, const std::string& why) {
-    if (available_.exchange(available) == available) return;
-    log_(available ? "database reachable again; storing reports"
-                   : "database unavailable, answering reports empty until it is back: " + why);
-}
-
 bool ReportWriter::connect() {
-    if (db_ && db_->healthy()) return true;
     try {
         db_ = connect_();
         ensureSchema(*db_);
+        if (const StorageFault fault = db_->fault(); fault != StorageFault::None)
+            throw DatabaseError(std::string("the health check says ") + describe(fault), fault);
         partitionDay_ = -1;
-        setAvailable(true, "");
         return true;
     } catch (const DatabaseError& e) {
         db_.reset();
-        setAvailable(false, e.what());
+        // Once a file was seen, its absence is a deletion, not a first start.
+        StorageFault fault = e.fault() == StorageFault::None ? StorageFault::Unreachable : e.fault();
+        if (fault_ == StorageFault::Deleted && fault == StorageFault::Unreachable) fault = StorageFault::Deleted;
+        fault_ = fault;
+        storageLog_.faultSeen(fault, e.what());
         return false;
     }
 }
 
+// Runs while the storage fails, once a reconnect interval: a fresh connection
+// must pass the health check; a full disk must first give back the log's space.
+void ReportWriter::recover() {
+    if (db_ && fault_ == StorageFault::Full) {
+        db_->reclaimSpace();
+        if (db_->fault() != StorageFault::None) return;
+        // Only a commit shows there is room again: until one succeeds the fault
+        // lasts, and a retry that fails adds no line to the log.
+        fault_ = StorageFault::None;
+        return;
+    }
+    if (!connect()) return;
+    fault_ = StorageFault::None;
+    storageLog_.faultEnded();
+}
+
 void ReportWriter::loop() {
-    connect();
+    if (connect()) storageLog_.faultEnded();
+    auto lastTry = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         wake_.wait_for(lock, std::chrono::milliseconds(options_.reconnectMs),
                        [this] { return stopping_ || !queue_.empty() || !rejections_.empty(); });
-        if (!db_) {
+        const auto since = std::chrono::steady_clock::now() - lastTry;
+        if ((fault_ != StorageFault::None || !db_) && since >= std::chrono::milliseconds(options_.reconnectMs)) {
             lock.unlock();
-            connect();
+            recover();
+            lastTry = std::chrono::steady_clock::now();
             lock.lock();
         }
         Batch batch;
@@ -112,7 +157,9 @@ void ReportWriter::loop() {
         lock.unlock();
         if (!batch.empty() || !rejections.empty()) commit(batch, rejections);
         purgeIfDue();
+        storageLog_.tick();
         lock.lock();
+        for (auto& [key, count] : rejections) rejections_[key] += count;  // left when they could not be written
         for (const auto& p : batch) p->done = true;
         committed_.notify_all();
         if (last) break;
@@ -123,37 +170,116 @@ void ReportWriter::loop() {
     committed_.notify_all();
 }
 
-void ReportWriter::commit(Batch& batch,
-                          std::map<std::pair<std::string, std::string>, long long>& rejections) {
-    if (!db_ && !connect()) return;
-    try {
-        const long long day = now() / 86400;
-        if (day != partitionDay_) {
-            ensureReportPartition(*db_, now());
-            ensureReportPartition(*db_, now() + 86400);
-            partitionDay_ = day;
-        }
-        db_->run("BEGIN");
-        for (const auto& p : batch) db_->run(kInsertReport, reportParams(p->report));
-        for (const auto& [key, count] : rejections)
-            db_->run(kCountRejection, {text(key.first), text(key.second), integer(count)});
-        db_->run("COMMIT");
-        for (const auto& p : batch) p->stored = true;
-        ++commits_;
-        stored_ += static_cast<long long>(batch.size());
-    } catch (const DatabaseError& e) {
-        try {
-            if (db_ && db_->healthy()) db_->run("ROLLBACK");
-        } catch (const DatabaseError&) {
-        }
-        log_(std::string("cannot store reports: ") + e.what());
-        if (!db_ || !db_->healthy()) {
-            db_.reset();
-            setAvailable(false, e.what());
-        }
+void ReportWriter::insertAll(const Batch& batch) {
+    if (db_->dialect() == Dialect::Sqlite) {
+        // One prepared statement, stepped per report: as fast as SQLite goes.
+        const std::string one = insertFor(1);
+        for (const auto& p : batch) db_->run(one, reportParams(p->report));
+        return;
+    }
+    for (std::size_t first = 0; first < batch.size(); first += kRowsPerInsert) {
+        const std::size_t rows = std::min(kRowsPerInsert, batch.size() - first);
+        std::vector<Param> params;
+        params.reserve(rows * kReportColumns);
+        for (std::size_t i = first; i < first + rows; ++i)
+            for (Param& p : reportParams(batch[i]->report)) params.push_back(std::move(p));
+        db_->run(insertFor(rows), params);
     }
 }
 
+// One transaction for the batch and the counts. `onePerRow` writes each report
+// under its own savepoint, so one the database refuses is left out alone.
+void ReportWriter::write(const Batch& batch, const Rejections& rejections, bool onePerRow, bool* commitSent) {
+    const long long day = now() / 86400;
+    if (day != partitionDay_) {
+        ensureReportPartition(*db_, now());
+        ensureReportPartition(*db_, now() + 86400);
+        partitionDay_ = day;
+    }
+    db_->run("BEGIN");
+    long long refused = 0;
+    if (!onePerRow) {
+        insertAll(batch);
+    } else {
+        const std::string one = insertFor(1);
+        for (const auto& p : batch) {
+            db_->run("SAVEPOINT one_report");
+            try {
+                db_->run(one, reportParams(p->report));
+                p->stored = true;
+            } catch (const DatabaseError& e) {
+                if (e.fault() != StorageFault::None) throw;
+                db_->run("ROLLBACK TO SAVEPOINT one_report");
+                ++refused;
+            }
+            db_->run("RELEASE SAVEPOINT one_report");
+        }
+    }
+    Rejections counts = rejections;
+    if (refused > 0) counts[{utcDay(now()), kRefusedByDatabase}] += refused;
+    for (const auto& [key, count] : counts)
+        db_->run(kCountRejection, {text(key.first), text(key.second), integer(count)});
+    *commitSent = true;
+    db_->run("COMMIT");
+    // A commit into a file that lost its name stores nothing anyone will see.
+    if (const StorageFault fault = db_->fault(); fault == StorageFault::Deleted)
+        throw DatabaseError("the database file is no longer there", fault);
+    if (!onePerRow)
+        for (const auto& p : batch) p->stored = true;
+}
+
+void ReportWriter::rollbackQuietly() {
+    try {
+        if (db_ && db_->fault() != StorageFault::Unreachable) db_->run("ROLLBACK");
+    } catch (const DatabaseError&) {
+    }
+}
+
+void ReportWriter::commit(Batch& batch, Rejections& rejections) {
+    if (!db_ || fault_ != StorageFault::None) return;
+    const auto unstore = [&] {
+        for (const auto& p : batch) p->stored = false;
+    };
+    bool commitSent = false;
+    try {
+        write(batch, rejections, false, &commitSent);
+    } catch (const DatabaseError& first) {
+        rollbackQuietly();
+        unstore();
+        try {
+            if (first.fault() == StorageFault::Unreachable && !commitSent) {
+                // A connection the database dropped while idle (it restarted):
+                // nothing reached it, so the batch goes once more on a fresh one.
+                if (!connect()) return;
+            } else if (first.fault() != StorageFault::None || commitSent) {
+                throw;
+            }
+            commitSent = false;
+            write(batch, rejections, first.fault() == StorageFault::None, &commitSent);
+        } catch (const DatabaseError& e) {
+            rollbackQuietly();
+            unstore();
+            failed(e, rejections);
+            return;
+        }
+    }
+    rejections.clear();
+    storageLog_.faultEnded();
+    ++commits_;
+    for (const auto& p : batch) stored_ += p->stored ? 1 : 0;
+}
+
+void ReportWriter::failed(const DatabaseError& e, Rejections& rejections) {
+    storageLog_.commitFailed(e.what());
+    const StorageFault fault = e.fault() != StorageFault::None ? e.fault() : db_ ? db_->fault() : StorageFault::Unreachable;
+    if (fault == StorageFault::None) {
+        rejections.clear();  // a statement the database will not take: trying again changes nothing
+        return;
+    }
+    if (fault != StorageFault::Full) db_.reset();
+    fault_ = fault;
+    storageLog_.faultSeen(fault, e.what());
+}
 void ReportWriter::purgeIfDue() {
     if (options_.retentionDays <= 0 || !db_) return;
     const long long t = now();
