@@ -4,6 +4,7 @@
 // the test program ends. Tests skip when the binaries are not installed.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dv::test {
 
@@ -20,10 +21,15 @@ public:
     std::string addressOf(const std::string& name) const;
     void createDatabase(const std::string& name);
     int port() const { return port_; }
+    // Stops the cluster as an operator would (connections are closed) and starts it
+    // again on the same port; false when it does not come back.
+    bool restart();
 
 private:
     PostgresCluster() = default;
     bool start(std::string* why);
+    std::vector<std::string> asOwner(std::vector<std::string> argv) const;
+    std::vector<std::string> startCommand() const;
 
     std::string root_, data_, bin_;
     std::string user_;  // runs the server; empty when this process is not root

@@ -56,9 +56,11 @@ namespace dv::publish::server {
 std::unique_ptr<Database> DatabasePool::take(bool* pooled) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (!idle_.empty()) {
+        while (!idle_.empty()) {
             auto db = std::move(idle_.back());
             idle_.pop_back();
+            // The storage may have failed while it sat here (its file deleted).
+            if (!db->healthy()) continue;
             *pooled = true;
             return db;
         }

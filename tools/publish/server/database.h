@@ -61,8 +61,9 @@ public:
     virtual StorageFault fault() = 0;
     bool healthy() { return fault() == StorageFault::None; }
     // Gives back what the database holds on the disk beyond its data (SQLite's
-    // write-ahead log), so that freed space is not taken straight back.
-    virtual void reclaimSpace() {}
+    // write-ahead log), so that freed space is not taken straight back; false when
+    // it could not (no room yet to move the log into the database).
+    virtual bool reclaimSpace() { return true; }
 };
 
 // "postgresql://..." (or "postgres://...") opens PostgreSQL; anything else is the

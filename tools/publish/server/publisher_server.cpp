@@ -260,8 +260,12 @@ HttpResponse PublisherServer::callHome(const HttpRequest& r) {
     }
     if (!writer_->store(*verdict.report)) {
         // The game plays on with what it has; it reports again at its next start.
-        if (unstored_++ % 1000 == 0)
-            hooks_.log("report not stored (database unavailable); answered empty");
+        if (unstored_++ % 1000 == 0) {
+            const StorageFault fault = writer_->storageFault();
+            const bool named = fault != StorageFault::None && fault != StorageFault::Unreachable;
+            hooks_.log(std::string("report not stored (") + (named ? describe(fault) : "database unavailable") +
+                       "); answered empty");
+        }
         return answer;
     }
     refreshReleases();

@@ -120,8 +120,7 @@ bool ReportWriter::connect() {
 // must pass the health check; a full disk must first give back the log's space.
 void ReportWriter::recover() {
     if (db_ && fault_ == StorageFault::Full) {
-        db_->reclaimSpace();
-        if (db_->fault() != StorageFault::None) return;
+        if (!db_->reclaimSpace() || db_->fault() != StorageFault::None) return;
         // Only a commit shows there is room again: until one succeeds the fault
         // lasts, and a retry that fails adds no line to the log.
         fault_ = StorageFault::None;

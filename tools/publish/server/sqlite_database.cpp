@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -49,6 +50,18 @@ void createPrivately(const std::string& path) {
     if (fd >= 0) ::close(fd);
 }
 
+// SQLite gives its log files the database's permissions when it creates them; a
+// database made writable again after it was opened read-only has them left
+// read-only, which would keep every later connection read-only too.
+void matchLogFiles(const std::string& path, const struct stat& database) {
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const std::string file = path + suffix;
+        struct stat log {};
+        if (::stat(file.c_str(), &log) != 0 || log.st_uid != database.st_uid) continue;
+        if ((log.st_mode & 07777) != (database.st_mode & 07777)) ::chmod(file.c_str(), database.st_mode & 07777);
+    }
+}
+
 class SqliteDatabase final : public Database {
 public:
     SqliteDatabase(const std::string& path, bool syncEachCommit, bool mayCreate) : path_(path) {
@@ -56,6 +69,8 @@ public:
         if (::stat(path.c_str(), &existing) != 0) {
             if (!mayCreate) throw DatabaseError("cannot open " + path + ": the file is gone", StorageFault::Deleted);
             createPrivately(path);
+        } else {
+            matchLogFiles(path, existing);
         }
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             const std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -91,11 +106,12 @@ public:
         return StorageFault::None;
     }
 
-    void reclaimSpace() override {
+    bool reclaimSpace() override {
         try {
-            query("PRAGMA wal_checkpoint(TRUNCATE)", {});
+            const auto rows = query("PRAGMA wal_checkpoint(TRUNCATE)", {});
+            return !rows.empty() && rows[0][0].value_or("1") == "0";  // not held up by a reader
         } catch (const DatabaseError&) {
-            // Still no room to move the log into the database: the next try may have it.
+            return false;  // still no room to move the log into the database
         }
     }
 
@@ -132,16 +148,23 @@ private:
         file_ = -1;
     }
 
-    // An I/O failure on a file that lost its name is the deletion; one for want of
-    // room (or of a quota, or past the largest file allowed) is a full disk.
+    // An I/O failure on a file that lost its name is the deletion; a write that
+    // fails where there is no room (or past the largest file this process may
+    // write) is a full disk. SQLite does not keep the write's errno, so the disk
+    // itself is asked.
     StorageFault errorFault(int code) {
         const StorageFault fault = faultOf(code);
         if (fault != StorageFault::Unreachable) return fault;
         if (file_ >= 0 && deleted()) return StorageFault::Deleted;
-        const int error = db_ ? sqlite3_system_errno(db_) : 0;
-        if ((code & 0xff) == SQLITE_IOERR && (error == ENOSPC || error == EDQUOT || error == EFBIG))
-            return StorageFault::Full;
+        const bool write = code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC || code == SQLITE_IOERR_TRUNCATE ||
+                           code == SQLITE_IOERR_SHMSIZE;
+        if (write && (!roomToResume() || fileSizeLimited())) return StorageFault::Full;
         return fault;
+    }
+
+    static bool fileSizeLimited() {
+        rlimit limit{};
+        return ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
     }
 
     // Unlinked (no name left), or its name now leads to another file.
