@@ -270,6 +270,27 @@ TEST(SqliteStorageFaults, FullDiskIsNamedOnceAndTheLogGivesBackItsSpaceBeforeSto
     EXPECT_EQ(log.count("database reachable again"), 1) << log.text();
 }
 
+TEST(SqliteStorage, TheDatabaseAndItsFolderAreMadeForTheServersUserAlone) {
+    const mode_t before = ::umask(022);  // the usual one, which leaves new files readable by all
+    test::PublisherServerFixture s;
+    ASSERT_EQ(s.setPassword().status, 0);  // the first command makes the folder and the file
+    s.start();
+    httplib::Client("127.0.0.1", s.port())
+        .Post("/backbone/callhome.php", test::gameReport("private", "Hi", "NA", 0, systemNow()),
+              "application/x-www-form-urlencoded");
+    const fs::path data = s.dir / "server-data";
+    const auto othersMay = [](const fs::path& p) {
+        return (fs::status(p).permissions() & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none;
+    };
+    EXPECT_FALSE(othersMay(data));
+    for (const char* name : {"reports.sqlite", "reports.sqlite-wal", "reports.sqlite-shm"}) {
+        ASSERT_TRUE(fs::exists(data / name)) << name;
+        EXPECT_FALSE(othersMay(data / name)) << name;
+    }
+    s.stop();
+    ::umask(before);
+}
+
 TEST(PostgresStorageFaults, ARestartedDatabaseCostsNoLoginAndNoReport) {
     std::string why;
     test::PostgresCluster* cluster = clusterOrSkip(&why);
