@@ -19,13 +19,14 @@ constexpr const char* kBinaries = "/usr/lib/postgresql/15/bin";
 
 }  // namespace
 
-PostgresCluster* PostgresCluster::shared(std::string* why) {
+PostgresCluster* PostgresCluster::shared(std::string* why, bool durable) {
     static std::unique_ptr<PostgresCluster> cluster;
     static bool tried = false;
     static std::string reason;
     if (!tried) {
         tried = true;
         cluster.reset(new PostgresCluster);
+        cluster->durable_ = durable;
         if (!cluster->start(&reason)) cluster.reset();
     }
     if (!cluster && why) *why = reason;
@@ -83,7 +84,7 @@ std::vector<std::string> PostgresCluster::asOwner(std::vector<std::string> argv)
 
 std::vector<std::string> PostgresCluster::startCommand() const {
     const std::string options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " + data_ +
-                                " -c fsync=off -c max_connections=200";
+                                (durable_ ? "" : " -c fsync=off") + " -c max_connections=200";
     return asOwner({bin_ + "/pg_ctl", "-D", data_, "-o", options, "-l", data_ + "/log", "-w", "start"});
 }
 

@@ -12,7 +12,9 @@ class PostgresCluster {
 public:
     // The cluster shared by this test program, started on first use; nullptr when
     // PostgreSQL is not available here (the reason in *why).
-    static PostgresCluster* shared(std::string* why);
+    // `durable`: every commit reaches the disk, as in production (for measuring);
+    // the tests' cluster skips that. The first call decides.
+    static PostgresCluster* shared(std::string* why, bool durable = false);
     ~PostgresCluster();
 
     // A fresh, empty database; its postgresql:// address.
@@ -34,6 +36,7 @@ private:
     std::string root_, data_, bin_;
     std::string user_;  // runs the server; empty when this process is not root
     int port_ = 0;
+    bool durable_ = false;
     int databases_ = 0;
     bool running_ = false;
 };

@@ -70,14 +70,16 @@ bool ReportWriter::store(const Report& report) {
         storageLog_.answeredEmpty();
         return false;
     }
-    const auto pending = std::make_shared<Pending>(Pending{report});
+    const auto pending = std::make_shared<Pending>();
+    pending->report = report;
     std::unique_lock<std::mutex> lock(mutex_);
     if (stopping_) return false;
     queue_.push_back(pending);
     wake_.notify_one();
     // A database that hangs must not hold every worker: the game gets its empty
     // answer and plays on.
-    committed_.wait_for(lock, std::chrono::milliseconds(options_.longestWaitMs), [&] { return pending->done; });
+    pending->committed.wait_for(lock, std::chrono::milliseconds(options_.longestWaitMs),
+                                [&] { return pending->done; });
     return pending->done && pending->stored;
 }
 
@@ -159,14 +161,18 @@ void ReportWriter::loop() {
         storageLog_.tick();
         lock.lock();
         for (auto& [key, count] : rejections) rejections_[key] += count;  // left when they could not be written
-        for (const auto& p : batch) p->done = true;
-        committed_.notify_all();
+        for (const auto& p : batch) {
+            p->done = true;
+            p->committed.notify_one();
+        }
         if (last) break;
     }
     // Nobody may wait for a writer that is gone.
-    for (const auto& p : queue_) p->done = true;
+    for (const auto& p : queue_) {
+        p->done = true;
+        p->committed.notify_one();
+    }
     queue_.clear();
-    committed_.notify_all();
 }
 
 void ReportWriter::insertAll(const Batch& batch) {

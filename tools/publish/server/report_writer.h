@@ -61,6 +61,8 @@ private:
     struct Pending {
         Report report;
         bool done = false, stored = false;
+        // Its own, so a commit wakes the threads of its batch and no others.
+        std::condition_variable committed;
     };
     using Batch = std::deque<std::shared_ptr<Pending>>;
     using Rejections = std::map<std::pair<std::string, std::string>, long long>;  // (day, reason)
@@ -84,7 +86,7 @@ private:
     std::atomic<StorageFault> fault_{StorageFault::None};
     std::atomic<long long> commits_{0}, stored_{0};
     std::mutex mutex_;
-    std::condition_variable wake_, committed_;
+    std::condition_variable wake_;
     Batch queue_;
     Rejections rejections_;
     bool stopping_ = false;
