@@ -11,6 +11,7 @@ namespace {
 constexpr long long kPurgeEverySeconds = 3600;
 
 constexpr std::size_t kReportColumns = 13;
+constexpr auto kIdleBeforePing = std::chrono::milliseconds(200);
 // Rows per INSERT on PostgreSQL: one round trip for many reports, well inside the
 // protocol's 65535 parameters.
 constexpr std::size_t kRowsPerInsert = 500;
@@ -201,6 +202,13 @@ void ReportWriter::write(const Batch& batch, const Rejections& rejections, bool 
         ensureReportPartition(*db_, now() + 86400);
         partitionDay_ = day;
     }
+    if (db_->dialect() == Dialect::Postgres && !onePerRow && rejections.empty() && batch.size() <= kRowsPerInsert) {
+        // One statement is a transaction of its own: the batch costs one round trip.
+        *commitSent = true;
+        insertAll(batch);
+        for (const auto& p : batch) p->stored = true;
+        return;
+    }
     db_->run("BEGIN");
     long long refused = 0;
     if (!onePerRow) {
@@ -240,11 +248,26 @@ void ReportWriter::rollbackQuietly() {
     }
 }
 
+// A PostgreSQL connection that sat idle may have been dropped (the database
+// restarted): asked first, so that a batch is never sent where its fate would be
+// unknown. Under load the connection is never idle and nothing is asked.
+bool ReportWriter::stillConnected() {
+    if (db_->dialect() != Dialect::Postgres || std::chrono::steady_clock::now() - lastWrite_ < kIdleBeforePing)
+        return true;
+    try {
+        db_->run("SELECT 1");
+        return true;
+    } catch (const DatabaseError&) {
+        return connect();
+    }
+}
+
 void ReportWriter::commit(Batch& batch, Rejections& rejections) {
     if (!db_ || fault_ != StorageFault::None) return;
     const auto unstore = [&] {
         for (const auto& p : batch) p->stored = false;
     };
+    if (!stillConnected()) return;
     bool commitSent = false;
     try {
         write(batch, rejections, false, &commitSent);
@@ -256,8 +279,8 @@ void ReportWriter::commit(Batch& batch, Rejections& rejections) {
                 // A connection the database dropped while idle (it restarted):
                 // nothing reached it, so the batch goes once more on a fresh one.
                 if (!connect()) return;
-            } else if (first.fault() != StorageFault::None || commitSent) {
-                throw;
+            } else if (first.fault() != StorageFault::None) {
+                throw;  // a refused statement rolled back; anything else is the storage's
             }
             commitSent = false;
             write(batch, rejections, first.fault() == StorageFault::None, &commitSent);
@@ -269,6 +292,7 @@ void ReportWriter::commit(Batch& batch, Rejections& rejections) {
         }
     }
     rejections.clear();
+    lastWrite_ = std::chrono::steady_clock::now();
     storageLog_.faultEnded();
     ++commits_;
     for (const auto& p : batch) stored_ += p->stored ? 1 : 0;

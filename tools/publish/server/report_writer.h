@@ -6,6 +6,7 @@
 // whole (unreachable, read-only, deleted, full), reports are refused at once
 // instead of waiting, and the writer keeps checking until it works again.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -70,6 +71,7 @@ private:
     void loop();
     bool connect();
     void recover();
+    bool stillConnected();
     void commit(Batch& batch, Rejections& rejections);
     void write(const Batch& batch, const Rejections& rejections, bool onePerRow, bool* commitSent);
     void insertAll(const Batch& batch);
@@ -92,6 +94,7 @@ private:
     bool stopping_ = false;
     long long lastPurge_ = 0;
     long long partitionDay_ = -1;
+    std::chrono::steady_clock::time_point lastWrite_{};
     std::thread thread_;
 };
 
