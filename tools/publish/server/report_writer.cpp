@@ -140,7 +140,11 @@ void ReportWriter::loop() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         wake_.wait_for(lock, std::chrono::milliseconds(options_.reconnectMs),
-                       [this] { return stopping_ || !queue_.empty() || !rejections_.empty(); });
+                       [this] {
+                           // Counts wait while the storage fails; reports are refused then.
+                           return stopping_ || !queue_.empty() ||
+                                  (fault_ == StorageFault::None && !rejections_.empty());
+                       });
         const auto since = std::chrono::steady_clock::now() - lastTry;
         if ((fault_ != StorageFault::None || !db_) && since >= std::chrono::milliseconds(options_.reconnectMs)) {
             lock.unlock();
