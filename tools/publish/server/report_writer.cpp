@@ -12,13 +12,28 @@ constexpr long long kPurgeEverySeconds = 3600;
 
 constexpr std::size_t kReportColumns = 13;
 constexpr auto kIdleBeforePing = std::chrono::milliseconds(200);
-// Rows per INSERT on PostgreSQL: one round trip for many reports, well inside the
-// protocol's 65535 parameters.
-constexpr std::size_t kRowsPerInsert = 500;
-const std::string kInsertHead =
-    "INSERT INTO reports (received_at, day, game, edition, build, market, config_version, "
-    "language, country, system_language, event, detail, device) VALUES ";
+const std::string kReportsTable =
+    "reports (received_at, day, game, edition, build, market, config_version, language, country, "
+    "system_language, event, detail, device)";
+const std::string kInsertOne =
+    "INSERT INTO " + kReportsTable + " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)";
+// A whole batch in one short statement, a column of values per parameter.
+const std::string kInsertColumns =
+    "INSERT INTO " + kReportsTable +
+    " SELECT * FROM unnest($1::bigint[], $2::text[], $3::text[], $4::text[], $5::text[], $6::text[], "
+    "$7::bigint[], $8::text[], $9::text[], $10::text[], $11::text[], $12::text[], $13::text[])";
 const std::string kRefusedByDatabase = "refused by the database";
+
+// `value` quoted as an element of a PostgreSQL array literal, and a comma after it.
+void appendArrayElement(std::string& literal, const std::string& value) {
+    literal += '"';
+    for (const char c : value) {
+        if (c == '"' || c == '\\') literal += '\\';
+        literal += c;
+    }
+    literal += "\",";
+}
+
 const std::string kCountRejection =
     "INSERT INTO rejections (day, reason, count) VALUES ($1, $2, $3) "
     "ON CONFLICT (day, reason) DO UPDATE SET count = rejections.count + excluded.count";
@@ -27,18 +42,6 @@ std::vector<Param> reportParams(const Report& r) {
     return {integer(r.receivedAt), text(utcDay(r.receivedAt)), text(r.game), text(r.edition),
             text(r.build), text(r.market), integer(r.configVersion), text(r.language),
             text(r.country), text(r.systemLanguage), text(r.event), text(r.detail), text(r.device)};
-}
-
-// "($1, ..., $13), ($14, ...)" for `rows` rows.
-std::string insertFor(std::size_t rows) {
-    std::string sql = kInsertHead;
-    std::size_t n = 0;
-    for (std::size_t r = 0; r < rows; ++r) {
-        sql += r ? ", (" : "(";
-        for (std::size_t c = 0; c < kReportColumns; ++c) sql += (c ? ", $" : "$") + std::to_string(++n);
-        sql += ")";
-    }
-    return sql;
 }
 
 long long steadySeconds() {
@@ -183,18 +186,21 @@ void ReportWriter::loop() {
 void ReportWriter::insertAll(const Batch& batch) {
     if (db_->dialect() == Dialect::Sqlite) {
         // One prepared statement, stepped per report: as fast as SQLite goes.
-        const std::string one = insertFor(1);
-        for (const auto& p : batch) db_->run(one, reportParams(p->report));
+        for (const auto& p : batch) db_->run(kInsertOne, reportParams(p->report));
         return;
     }
-    for (std::size_t first = 0; first < batch.size(); first += kRowsPerInsert) {
-        const std::size_t rows = std::min(kRowsPerInsert, batch.size() - first);
-        std::vector<Param> params;
-        params.reserve(rows * kReportColumns);
-        for (std::size_t i = first; i < first + rows; ++i)
-            for (Param& p : reportParams(batch[i]->report)) params.push_back(std::move(p));
-        db_->run(insertFor(rows), params);
+    if (batch.empty()) return;
+    std::vector<std::string> columns(kReportColumns, "{");
+    for (const auto& p : batch) {
+        const std::vector<Param> row = reportParams(p->report);
+        for (std::size_t c = 0; c < kReportColumns; ++c) appendArrayElement(columns[c], row[c].value);
     }
+    std::vector<Param> params;
+    for (std::string& column : columns) {
+        column.back() = '}';
+        params.push_back(text(std::move(column)));
+    }
+    db_->run(kInsertColumns, params);
 }
 
 // One transaction for the batch and the counts. `onePerRow` writes each report
@@ -206,7 +212,7 @@ void ReportWriter::write(const Batch& batch, const Rejections& rejections, bool 
         ensureReportPartition(*db_, now() + 86400);
         partitionDay_ = day;
     }
-    if (db_->dialect() == Dialect::Postgres && !onePerRow && rejections.empty() && batch.size() <= kRowsPerInsert) {
+    if (db_->dialect() == Dialect::Postgres && !onePerRow && rejections.empty()) {
         // One statement is a transaction of its own: the batch costs one round trip.
         *commitSent = true;
         insertAll(batch);
@@ -218,11 +224,10 @@ void ReportWriter::write(const Batch& batch, const Rejections& rejections, bool 
     if (!onePerRow) {
         insertAll(batch);
     } else {
-        const std::string one = insertFor(1);
         for (const auto& p : batch) {
             db_->run("SAVEPOINT one_report");
             try {
-                db_->run(one, reportParams(p->report));
+                db_->run(kInsertOne, reportParams(p->report));
                 p->stored = true;
             } catch (const DatabaseError& e) {
                 if (e.fault() != StorageFault::None) throw;

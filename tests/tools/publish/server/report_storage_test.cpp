@@ -120,6 +120,22 @@ TEST_P(ReportStorage, BadReportsAmongManyCostOnlyThemselves) {
     EXPECT_EQ(refused, kBad);
 }
 
+TEST_P(ReportStorage, AwkwardTextIsStoredToTheByte) {
+    auto s = server();
+    SKIP_WITHOUT(s);
+    s->start();
+    const std::set<std::string> details = {"\"quoted\"", "back\\slash\\", "{braces},commas", "NULL", " spaced ",
+                                           "caf\xc3\xa9 \xe2\x98\x95", "", "a'; DROP TABLE reports; --"};
+    // Sent together, so that they share batches.
+    std::vector<std::thread> clients;
+    for (const std::string& detail : details)
+        clients.emplace_back([&, detail] { post(s->port(), test::gameReport("awk", "Hi", detail, 0, systemNow())); });
+    for (auto& t : clients) t.join();
+    std::set<std::string> stored;
+    for (const auto& r : s->reports()) stored.insert(r.at("detail"));
+    EXPECT_EQ(stored, details);
+}
+
 TEST_P(ReportStorage, AnswerIsTheNewestReleaseNewerThanTheReportsAndForItsBuildOnly) {
     auto s = server();
     SKIP_WITHOUT(s);
