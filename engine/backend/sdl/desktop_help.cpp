@@ -51,7 +51,7 @@ const Stage* DesktopHelp::compose() {
     state_.pointerCaption = app_.captionMode() != CaptionMode::Off;
     overlayShown_ = state_.outlines || state_.pointerX.has_value();
     if (!overlayShown_) return nullptr;
-    state_.keepClear = state_.pointerX ? shownTexts(stage_) : std::vector<Rect>{};
+    state_.keepClear = keepClearOf(stage_, app_);
     hovered_ = composeHelp(overlay_, app_.hoverTargets(), state_);
     return &overlay_;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "tools/publish/server/outcome_rollups.h"
 #include "tools/publish/server/schema.h"
 
 namespace dv::publish::server {
@@ -42,6 +43,15 @@ std::vector<Param> reportParams(const Report& r) {
     return {integer(r.receivedAt), text(utcDay(r.receivedAt)), text(r.game), text(r.edition),
             text(r.build), text(r.market), integer(r.configVersion), text(r.language),
             text(r.country), text(r.systemLanguage), text(r.event), text(r.detail), text(r.device)};
+}
+
+template <class Batch>
+std::vector<const Report*> reportsOf(const Batch& batch) {
+    std::vector<const Report*> reports;
+    reports.reserve(batch.size());
+    for (const auto& p : batch)
+        if (p->stored) reports.push_back(&p->report);
+    return reports;
 }
 
 long long steadySeconds() {
@@ -212,17 +222,11 @@ void ReportWriter::write(const Batch& batch, const Rejections& rejections, bool 
         ensureReportPartition(*db_, now() + 86400);
         partitionDay_ = day;
     }
-    if (db_->dialect() == Dialect::Postgres && !onePerRow && rejections.empty()) {
-        // One statement is a transaction of its own: the batch costs one round trip.
-        *commitSent = true;
-        insertAll(batch);
-        for (const auto& p : batch) p->stored = true;
-        return;
-    }
     db_->run("BEGIN");
     long long refused = 0;
     if (!onePerRow) {
         insertAll(batch);
+        for (const auto& p : batch) p->stored = true;
     } else {
         for (const auto& p : batch) {
             db_->run("SAVEPOINT one_report");
@@ -237,6 +241,7 @@ void ReportWriter::write(const Batch& batch, const Rejections& rejections, bool 
             db_->run("RELEASE SAVEPOINT one_report");
         }
     }
+    rollUp(*db_, reportsOf(batch));  // of the reports stored, in their transaction
     Rejections counts = rejections;
     if (refused > 0) counts[{utcDay(now()), kRefusedByDatabase}] += refused;
     for (const auto& [key, count] : counts)
@@ -246,8 +251,6 @@ void ReportWriter::write(const Batch& batch, const Rejections& rejections, bool 
     // A commit into a file that lost its name stores nothing anyone will see.
     if (const StorageFault fault = db_->fault(); fault == StorageFault::Deleted)
         throw DatabaseError("the database file is no longer there", fault);
-    if (!onePerRow)
-        for (const auto& p : batch) p->stored = true;
 }
 
 void ReportWriter::rollbackQuietly() {
