@@ -49,6 +49,12 @@ private:
     StorageFault fault_;
 };
 
+// One statement of several run together.
+struct Statement {
+    std::string sql;
+    std::vector<Param> params;
+};
+
 class Database {
 public:
     virtual ~Database() = default;
@@ -56,6 +62,15 @@ public:
     // Runs one statement; the rows it gives. Throws DatabaseError on any failure.
     virtual std::vector<Row> query(const std::string& sql, const std::vector<Param>& params = {}) = 0;
     void run(const std::string& sql, const std::vector<Param>& params = {}) { query(sql, params); }
+    // Runs the statements in order, on as few round trips as the database allows
+    // (PostgreSQL's pipeline); the rows of each. The first failure throws, after
+    // which the rest have not taken effect (inside a transaction, it is aborted).
+    virtual std::vector<std::vector<Row>> queryEach(const std::vector<Statement>& statements) {
+        std::vector<std::vector<Row>> out;
+        out.reserve(statements.size());
+        for (const Statement& s : statements) out.push_back(query(s.sql, s.params));
+        return out;
+    }
     // The health check: whether the storage behind this connection still works, and
     // if not, how it fails. Cheap enough to run after every commit.
     virtual StorageFault fault() = 0;
