@@ -291,6 +291,36 @@ TEST(SqliteStorage, TheDatabaseAndItsFolderAreMadeForTheServersUserAlone) {
     ::umask(before);
 }
 
+// Statements sent together: each one's rows come back in order; a failure among
+// them is thrown, takes the others of its round trip with it, and leaves the
+// connection working.
+TEST(PostgresPipeline, RowsComeBackInOrderAndAFailureLeavesTheConnectionWorking) {
+    std::string why;
+    test::PostgresCluster* cluster = clusterOrSkip(&why);
+    if (!cluster) GTEST_SKIP() << why;
+    using publish::server::integer;
+    const auto db = publish::server::openDatabase(cluster->newDatabase());
+    db->run("CREATE TABLE t (x BIGINT PRIMARY KEY)");
+    const std::string insert = "INSERT INTO t (x) VALUES ($1) RETURNING x * 10";
+    std::vector<publish::server::Statement> fine;
+    for (int i = 1; i <= 450; ++i) fine.push_back({insert, {integer(i)}});  // more than one round trip's worth
+    const auto rows = db->queryEach(fine);
+    ASSERT_EQ(rows.size(), 450u);
+    EXPECT_EQ(rows[0][0][0].value_or(""), "10");
+    EXPECT_EQ(rows[449][0][0].value_or(""), "4500");
+
+    const std::vector<publish::server::Statement> clash = {
+        {insert, {integer(1000)}}, {insert, {integer(1)}}, {insert, {integer(1001)}}};
+    try {
+        db->queryEach(clash);
+        ADD_FAILURE() << "a duplicate key went through";
+    } catch (const publish::server::DatabaseError& e) {
+        EXPECT_EQ(e.fault(), publish::server::StorageFault::None) << e.what();
+    }
+    EXPECT_TRUE(db->healthy());
+    EXPECT_EQ(publish::server::scalar(*db, "SELECT count(*) FROM t"), 450);
+}
+
 TEST(PostgresStorageFaults, ARestartedDatabaseCostsNoLoginAndNoReport) {
     std::string why;
     test::PostgresCluster* cluster = clusterOrSkip(&why);
