@@ -61,6 +61,8 @@ EMSCRIPTEN_KEEPALIVE const char* dv_start(const char* lang, double seed, double 
     p.app = makeApplication(demo != 0);
     dv::BackendOptions options = optionsFor(lang, seed, nowSeconds, offline != 0);
     options.documentsDir = kDocuments;
+    // Under the page's persisted folder, so the player's choices outlive the tab.
+    options.configDir = std::string(kDocuments) + "/config";
     std::string error;
     p.game = dv::web::WebGame::open(*p.app, options, &error);
     if (!p.game) {

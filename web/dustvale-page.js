@@ -289,7 +289,7 @@
 
   const KEYS = { ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
                  Enter: 'Return', ' ': 'Space', Escape: 'Escape', i: 'I', I: 'I', h: 'H', H: 'H',
-                 F2: 'F2' };
+                 c: 'C', C: 'C', F2: 'F2' };
 
   function frameLoop(Module, h) {
     let rafOwed = false, timer = null, redraw = false;

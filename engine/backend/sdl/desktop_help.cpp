@@ -33,9 +33,6 @@ void DesktopHelp::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.keysym.sym == SDLK_TAB) state_.outlines = e.type == SDL_KEYDOWN;
-            if (e.key.keysym.sym == SDLK_c && e.type == SDL_KEYDOWN && e.key.repeat == 0) {
-                app_.cycleCaptionMode();
-            }
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) state_.pointerX.reset();

@@ -87,6 +87,9 @@ public:
         : SessionHost(session, clock, app),
           focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {
         overlay_.setTextMeasurer(measureText);
+        focus_.onChoice([&session](const std::string& key, const std::string& value) {
+            session.rememberChoice(key, value);
+        });
     }
 
     void tap(float x, float y) override {
