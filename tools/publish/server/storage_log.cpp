@@ -20,7 +20,10 @@ std::string beginning(StorageFault fault, const std::string& why) {
 }  // namespace
 
 StorageLog::StorageLog(Log log, Clock clock, int intervalSeconds)
-    : log_(std::move(log)), clock_(std::move(clock)), interval_(intervalSeconds > 0 ? intervalSeconds : 60) {
+    : log_(std::move(log)),
+      clock_(std::move(clock)),
+      interval_(intervalSeconds > 0 ? intervalSeconds : 60),
+      failures_(log_, interval_ * 1000, false, [this] { return clock_() * 1000; }) {
     intervalStart_ = clock_();
 }
 
@@ -50,30 +53,18 @@ void StorageLog::faultEnded() {
     fault_ = StorageFault::None;
 }
 
-void StorageLog::commitFailed(const std::string& why) {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (failureLogged_) {
-        ++failuresUnlogged_;
-        return;
-    }
-    failureLogged_ = true;
-    log_("cannot store reports: " + why);
-}
+void StorageLog::commitFailed(const std::string& why) { failures_.note("cannot store reports", "cannot store reports: " + why); }
 
 void StorageLog::tick() {
+    failures_.flushDue();
     const std::lock_guard<std::mutex> lock(mutex_);
     const long long t = clock_();
     if (t - intervalStart_ < interval_) return;
     if (fault_ != StorageFault::None)
         log_("storage still " + std::string(describe(fault_)) + ": " + std::to_string(emptyInInterval_) +
              " reports answered empty in the last " + std::to_string(t - intervalStart_) + " s");
-    if (failuresUnlogged_ > 0)
-        log_("cannot store reports: " + std::to_string(failuresUnlogged_) + " more failed commits in the last " +
-             std::to_string(t - intervalStart_) + " s");
     intervalStart_ = t;
     emptyInInterval_ = 0;
-    failuresUnlogged_ = 0;
-    failureLogged_ = false;
 }
 
 }  // namespace dv::publish::server

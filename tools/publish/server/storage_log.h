@@ -1,13 +1,14 @@
 #pragma once
 // The writer's lines about its storage, kept few however long a fault lasts: one
 // line when a fault begins, one per interval while it lasts with the reports it
-// has cost, and one when storing works again. Failed commits are summed up the
-// same way: the first of an interval is logged, the rest counted.
+// has cost, and one when storing works again. Failed commits go through the
+// server's log summary: the first of an interval is logged, the rest counted.
 #include <functional>
 #include <mutex>
 #include <string>
 
 #include "tools/publish/server/database.h"
+#include "tools/publish/server/log_summary.h"
 
 namespace dv::publish::server {
 
@@ -35,8 +36,7 @@ private:
     StorageFault fault_ = StorageFault::None;
     long long faultSince_ = 0, emptyTotal_ = 0, emptyInInterval_ = 0;
     long long intervalStart_ = 0;
-    bool failureLogged_ = false;
-    long long failuresUnlogged_ = 0;
+    LogSummary failures_;
 };
 
 }  // namespace dv::publish::server

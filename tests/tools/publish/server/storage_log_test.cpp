@@ -3,6 +3,7 @@
 // one when it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct Fixture {
     long long clock = 1000;
     std::vector<std::string> lines;
     StorageLog log{[this](const std::string& l) { lines.push_back(l); }, [this] { return clock; }, 60};
+    bool wrote(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 };
 
 TEST(StorageLog, AFaultIsOneLineWhileItLastsThenACountPerIntervalAndOneLineAtItsEnd) {
@@ -54,9 +56,14 @@ TEST(StorageLog, AnotherKindOfFaultIsNamedAndFailedCommitsAreCountedPerInterval)
     EXPECT_EQ(f.lines[2], "cannot store reports: disk I/O error");
     f.clock += 60;
     f.log.tick();
-    EXPECT_EQ(f.lines.back(), "cannot store reports: 6 more failed commits in the last 60 s");
-    f.log.commitFailed("disk I/O error");  // a new interval: logged again
-    EXPECT_EQ(f.lines.back(), "cannot store reports: disk I/O error");
+    EXPECT_TRUE(f.wrote("cannot store reports: 6 more in the last 60 s; the last: cannot store reports: disk I/O error"));
+    // A steady flood gives one line an interval.
+    const std::size_t before = f.lines.size();
+    f.log.commitFailed("disk I/O error");
+    EXPECT_EQ(f.lines.size(), before);
+    f.clock += 60;
+    f.log.tick();
+    EXPECT_TRUE(f.wrote("cannot store reports: 1 more in the last 60 s; the last: cannot store reports: disk I/O error"));
 }
 
 }  // namespace
