@@ -9,7 +9,10 @@
 #include "app/demo_scene.h"
 #include "engine/backend/backend.h"
 #include "engine/backend/web/web_backend.h"
+#include "engine/device.h"
+#include "engine/logger.h"
 #include "game/game.h"
+#include "game/messages.h"
 
 namespace {
 
@@ -53,9 +56,18 @@ const char* answer(std::string text) {
 
 extern "C" {
 
+// The message table's code the game would choose for a browser language tag, so the
+// page speaks the game's language before (or without) starting it.
+EMSCRIPTEN_KEEPALIVE const char* dv_language(const char* tag) {
+    dv::DeviceInfo device;
+    dv::applyLocaleTag(device, tag ? tag : "");
+    return answer(dv::detectLanguage(device, device.market, dv::Logger(nullptr)));
+}
+
 // Starts the game (or the demo scene); "" when it runs, else why it cannot.
+// `captions` is the caption mode the player chose in an earlier visit, or "".
 EMSCRIPTEN_KEEPALIVE const char* dv_start(const char* lang, double seed, double nowSeconds,
-                                          int demo, int offline) {
+                                          int demo, int offline, const char* captions) {
     PageGame& p = page();
     if (p.game) return answer("the game is already running");
     p.app = makeApplication(demo != 0);
@@ -67,6 +79,7 @@ EMSCRIPTEN_KEEPALIVE const char* dv_start(const char* lang, double seed, double 
         p.app.reset();
         return answer(error.empty() ? "the game cannot start" : error);
     }
+    if (captions && *captions) p.game->setCaptionMode(captions);
     return answer("");
 }
 
@@ -81,6 +94,20 @@ EMSCRIPTEN_KEEPALIVE void dv_touch(int phase, float x, float y) {
 
 EMSCRIPTEN_KEEPALIVE int dv_key(const char* name) {
     return page().game && page().game->key(name) ? 1 : 0;
+}
+
+// The mouse over the canvas (over = 0: it left), in virtual-screen points.
+EMSCRIPTEN_KEEPALIVE void dv_pointer(int over, float x, float y) {
+    if (page().game) page().game->pointer(over != 0, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void dv_outlines(int held) {
+    if (page().game) page().game->outlines(held != 0);
+}
+
+// C: the next caption mode; its name, for the page to keep for the next visit.
+EMSCRIPTEN_KEEPALIVE const char* dv_cycle_captions() {
+    return answer(page().game ? page().game->cycleCaptions() : "");
 }
 
 EMSCRIPTEN_KEEPALIVE void dv_system_event(const char* type) {

@@ -41,7 +41,7 @@ target_link_options(dustvale PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,ccall,cwrap,UTF8ToString,stringToUTF8,lengthBytesUTF8
   -sFORCE_FILESYSTEM=1 -fexceptions -lidbfs.js --js-library ${WEB_JS})
 set_target_properties(dustvale PROPERTIES LINK_DEPENDS ${WEB_JS}
-                      RUNTIME_OUTPUT_DIRECTORY ${DUSTVALE_WEB_SITE})
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 
 # The page: the wasm and its loader, the page's own files, the resources of the
 # desktop build as plain files (pictures are fetched one by one when first drawn)
@@ -52,6 +52,7 @@ if(DUSTVALE_NATIVE_RESOURCES)
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/web/assemble_site.py
             --page ${CMAKE_SOURCE_DIR}/web --resources ${DUSTVALE_NATIVE_RESOURCES}
             --site ${DUSTVALE_WEB_SITE} --version ${PROJECT_VERSION}
+            --program ${CMAKE_BINARY_DIR}/program
     DEPENDS dustvale
     COMMENT "Assembling the page"
     VERBATIM)

@@ -9,6 +9,10 @@
 #include "engine/application.h"
 #include "engine/backend/backend.h"
 
+namespace dv {
+class Session;
+}
+
 namespace dv::web {
 
 class WebGame {
@@ -30,6 +34,15 @@ public:
     void touch(int phase, float x, float y);
     // A key by its SDL name; false when the game does not answer it.
     bool key(const std::string& name);
+    // The mouse over the page (in virtual-screen points), or gone from it: the name of
+    // the spot under it and the hand.
+    void pointer(bool over, float x, float y);
+    // Tab held: every spot outlined.
+    void outlines(bool held);
+    // C: the game's next caption mode; returns its name, for the page to keep.
+    std::string cycleCaptions();
+    // The caption mode the player chose earlier ("always", "hover", "off").
+    void setCaptionMode(const std::string& name);
     void systemEvent(const std::string& type);
     // The line a script's `print` writes, for the page's tests.
     std::string describe() const;
@@ -38,6 +51,7 @@ public:
 
 private:
     explicit WebGame(std::unique_ptr<Parts> parts);
+    std::int64_t nextTurnMs(Session& session, std::int64_t nowMs) const;
     std::unique_ptr<Parts> p_;
 };
 
