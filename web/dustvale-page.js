@@ -237,6 +237,7 @@
         const y = (clientY - r.top - (r.height - H * scale) / 2) / scale;
         return clamp ? [Math.max(0, Math.min(W, x)), Math.max(0, Math.min(H, y))] : [x, y];
       },
+      lastFrame: () => last,
       setHand(hand) { canvas.style.cursor = hand ? 'pointer' : ''; },
       // The imports of engine/backend/web/dustvale_web.js:
       draw(steps) { last = steps; paint(); },
@@ -330,6 +331,7 @@
       if (timer) { clearTimeout(timer); timer = null; }
       const wait = Module._dv_frame(performance.now(), redraw ? 1 : 0);
       redraw = false;
+      stats.idle = wait < 0;
       if (wait < 0) return;  // idle until the player acts or an answer arrives
       // Animations turn with the display's frames; a timer's moment is met by the
       // timer itself (a millisecond late, never early, so it is due when it runs).
@@ -546,6 +548,9 @@
     dustvale.runScript = (text, o) => runScript(Module, h, text, o);
     dustvale.describe = () => Module.ccall('dv_describe', 'string', [], []);
     dustvale.audioState = () => h.audio.state();
+    dustvale.pictures = h.pictures;
+    dustvale.listing = listing;
+    dustvale.lastFrame = () => h.lastFrame();
 
     if (params.get('files') === '1') {
       $('loading').hidden = true;
