@@ -10,7 +10,7 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++-14
 
-.PHONY: deps configure build play test bench gallery fuzz clean web web-play
+.PHONY: deps configure build play test bench gallery fuzz clean web web-play web-check
 
 deps:
 	bash scripts/install-deps
@@ -38,6 +38,10 @@ web:
 
 web-play:
 	bash scripts/build-web --serve
+
+# Lighthouse's mobile audit of the built page, served as web-play serves it.
+web-check: web
+	bash scripts/web-check
 
 gallery: build
 	$(BUILD)/dustvale --gallery $(BUILD)/gallery/$(GALLERY_LANG) --lang $(GALLERY_LANG)

@@ -6,7 +6,7 @@ Pictures and sounds are served as plain files, fetched when the game first shows
 plays them. Everything else the program reads (messages, settings, lists, packages)
 goes into one bundle, resources.bin with its index resources.json, that the page
 writes into the program's file system before starting. Sounds are in the bundle too,
-cut to their first bytes: the game times a sound from its header.
+cut to their headers: the game times a sound from its header.
 
 Every file but the few a visitor's browser must ask for by a fixed name (the page,
 resources.json, the service worker, the manifest) is written under a name carrying
@@ -24,7 +24,8 @@ import subprocess
 
 PICTURE = ('.png', '.jpg', '.jpeg')
 SOUND = ('.wav', '.ogg', '.mp3')
-# Enough for every header and chunk before the samples of the game's WAV files.
+# What of a sound the program reads: a WAV file up to its samples (the format and
+# the data chunk's length time it), another kind its first bytes.
 SOUND_HEAD = 4096
 # Page files as they sit in web/; all but the fixed-name ones get versioned names.
 VERSIONED_PAGE_FILES = ('dustvale-page.js', 'painter.js', 'text-setter.js', 'page-texts.js',
@@ -49,6 +50,19 @@ def file_digest(path):
         for block in iter(lambda: f.read(1 << 20), b''):
             h.update(block)
     return h.hexdigest()
+
+
+def sound_head(data):
+    """A WAV file's bytes up to the start of its samples (the data chunk's header
+    included), or the first SOUND_HEAD bytes of anything else."""
+    if len(data) >= 12 and data[:4] == b'RIFF' and data[8:12] == b'WAVE':
+        at = 12
+        while at + 8 <= len(data):
+            size = int.from_bytes(data[at + 4:at + 8], 'little')
+            if data[at:at + 4] == b'data':
+                return data[:at + 8]
+            at += 8 + size + (size & 1)
+    return data[:SOUND_HEAD]
 
 
 def versioned(rel, digest):
@@ -152,7 +166,7 @@ def main():
         if a.settings and rel == 'settings/dustvale.toml':
             full = a.settings
         with open(full, 'rb') as f:
-            data = f.read(SOUND_HEAD) if ext in SOUND else f.read()
+            data = sound_head(f.read(1 << 16)) if ext in SOUND else f.read()
         index.append({'path': rel, 'offset': len(bundle), 'size': len(data)})
         bundle += data
     bundle_digest = hashlib.sha256(bundle).hexdigest()

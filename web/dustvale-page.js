@@ -19,6 +19,7 @@
   window.dustvale = dustvale;
 
   function showMessage(text) {
+    document.body.classList.add('stopped');
     $('loading').hidden = true;
     $('game').hidden = true;
     const m = $('message');
@@ -197,9 +198,6 @@
       canvas.height = Math.round(ch * dpr);
       const scale = Math.min(cw / W, ch / H);
       view = { scale, left: (cw - W * scale) / 2, top: (ch - H * scale) / 2, dpr };
-      // A touch screen held upright: the game is letterboxed, and asks to be turned.
-      const touchScreen = navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
-      $('turn').hidden = !(ch > cw && touchScreen);
     }
 
     function paint() {
@@ -240,7 +238,9 @@
       lastFrame: () => last,
       setHand(hand) { canvas.style.cursor = hand ? 'pointer' : ''; },
       // The imports of engine/backend/web/dustvale_web.js:
-      draw(steps) { last = steps; paint(); },
+      // Painted on the display's next frame, in a task of its own: a turn of the game
+      // and the painting of its frame never make one long task together.
+      draw(steps) { last = steps; repaint(); },
       measureText: (t, lang, size, bold, maxWidth) => texts.measure(t, lang, size, bold, maxWidth),
       pictureOpaque: (file) => pictures.opaque(file),
       // done(status, tooLarge, bytes, error): status 0 when no HTTP answer came.
@@ -503,6 +503,8 @@
     const scripted = params.has('script') || params.get('files') === '1';
     // Asked at once, answered once the page can say why in the game's language.
     const gameLock = scripted ? Promise.resolve(true) : holdTheGameLock();
+    // The first paint comes before any large download, so it waits for nothing.
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     const listing = await (await fetch('resources.json', { cache: 'no-cache' })).json();
     const bundleSize = listing.files.reduce((n, f) => n + f.size, 0);
     let wasmDone = 0, bundleDone = 0;
@@ -525,9 +527,11 @@
       print: (t) => console.log(t),
       printErr: (t) => console.log(t),
     });
+    performance.mark('dv-program');
     const h = host(Module, canvas, listing, () => loop && loop.wake());
     Module.dustvaleHost = h;
     writeResources(Module.FS, listing, bundle);
+    performance.mark('dv-resources');
     const tag = params.get('lang') || navigator.language.replace('-', '_');
     const texts = pageTexts(Module, tag);
     dustvale.texts = texts;
@@ -579,6 +583,7 @@
       params.has('now') ? Number(params.get('now')) : -1,
       params.get('demo') === '1' ? 1 : 0, params.get('offline') === '1' ? 1 : 0,
       choices.get('captions')]);
+    performance.mark('dv-started');
     if (why) { showMessage(texts.get('cannotStart') + '\n' + why); return; }
     if (dustvale.unsaved) showNotice(texts.get('unsaved'));
     wireInput(Module, canvas, h, loop);

@@ -133,7 +133,8 @@ try {
     // Held upright, the screen letterboxes and the page asks to turn the phone.
     await page.setViewport({ ...phone, width: 390, height: 844, isLandscape: false });
     await sleep(300);
-    check(await page.$eval('#turn', (e) => !e.hidden), 'a phone held upright is asked to turn');
+    check(await page.$eval('#turn', (e) => getComputedStyle(e).display !== 'none'),
+          'a phone held upright is asked to turn');
     await shot(page, 'phone-upright.png');
     await page.setViewport(phone);
 
