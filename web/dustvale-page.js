@@ -140,23 +140,40 @@
   }
 
   // ---- sound: Web Audio, started by the first touch or key as browsers require.
+  // A running audio context costs the renderer CPU even in silence (it renders
+  // silence continuously), so it sleeps a moment after the last sound has ended.
+  const AUDIO_IDLE_MS = 2000;
+
   function sounds(locate) {
-    let ctx = null;
+    let ctx = null, unlocked = false, playing = 0, idleTimer = null;
     const buffers = new Map();
+    const rest = () => {
+      clearTimeout(idleTimer);
+      idleTimer = setTimeout(() => { if (playing === 0 && ctx.state === 'running') ctx.suspend(); }, AUDIO_IDLE_MS);
+    };
     return {
       unlock() {
         if (!ctx) {
           const AC = window.AudioContext || window.webkitAudioContext;
           if (AC) ctx = new AC();
         }
-        if (ctx && ctx.state === 'suspended') ctx.resume();
+        if (!ctx) return;
+        if (!unlocked) {
+          unlocked = true;
+          ctx.resume().then(() => { if (playing === 0) rest(); });
+        }
       },
-      state: () => (ctx ? ctx.state : 'none'),
+      // 'running' once the player's first touch or key allowed sound, though the
+      // context may be asleep between sounds.
+      state: () => (!ctx ? 'none' : unlocked ? 'running' : ctx.state),
       // A sound asked for before the first touch is not heard: browsers allow no
       // sound until the player has acted on the page.
       async play(file) {
-        if (!ctx || ctx.state !== 'running') return;
+        if (!ctx || !unlocked) return;
+        ++playing;
+        clearTimeout(idleTimer);
         try {
+          if (ctx.state !== 'running') await ctx.resume();
           let buffer = buffers.get(file);
           if (!buffer) {
             const res = await fetch(locate(file));
@@ -166,9 +183,11 @@
           const src = ctx.createBufferSource();
           src.buffer = buffer;
           src.connect(ctx.destination);
+          src.onended = () => { if (--playing === 0) rest(); };
           src.start();
           stats.sounds++;
         } catch (e) {
+          if (--playing === 0) rest();
           console.warn(`audio: cannot play ${file}: ${e.message}`);
         }
       },
