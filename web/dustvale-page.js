@@ -582,6 +582,7 @@
     }
     if (scripted) {
       $('loading').hidden = true;
+      document.body.classList.add('playing');  // the lines take the screen
       const text = await (await fetch(params.get('script'))).text();
       const r = await dustvale.runScript(text, {
         lang: params.get('lang') || '', seed: Number(params.get('seed') ?? 1),
