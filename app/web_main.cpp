@@ -34,10 +34,13 @@ dv::BackendOptions optionsFor(const char* lang, double seed, double nowSeconds, 
     return o;
 }
 
-// The one game of the page, for the page's calls.
+// The one game of the page, for the page's calls: `opened` between dv_start and
+// dv_begin, then `game`.
 struct PageGame {
     std::unique_ptr<dv::Application> app;
+    std::unique_ptr<dv::web::WebGame> opened;
     std::unique_ptr<dv::web::WebGame> game;
+    std::string captions;
 };
 
 PageGame& page() {
@@ -64,23 +67,32 @@ EMSCRIPTEN_KEEPALIVE const char* dv_language(const char* tag) {
     return answer(dv::detectLanguage(device, device.market, dv::Logger(nullptr)));
 }
 
-// Starts the game (or the demo scene); "" when it runs, else why it cannot.
-// `captions` is the caption mode the player chose in an earlier visit, or "".
+// Opens the game's session (or the demo scene's); "" when it opened, else why it
+// cannot. dv_begin then starts it, on a later task of the page. `captions` is the
+// caption mode the player chose in an earlier visit, or "".
 EMSCRIPTEN_KEEPALIVE const char* dv_start(const char* lang, double seed, double nowSeconds,
                                           int demo, int offline, const char* captions) {
     PageGame& p = page();
-    if (p.game) return answer("the game is already running");
+    if (p.game || p.opened) return answer("the game is already running");
     p.app = makeApplication(demo != 0);
     dv::BackendOptions options = optionsFor(lang, seed, nowSeconds, offline != 0);
     options.documentsDir = kDocuments;
     std::string error;
-    p.game = dv::web::WebGame::open(*p.app, options, &error);
-    if (!p.game) {
+    p.opened = dv::web::WebGame::open(*p.app, options, &error);
+    if (!p.opened) {
         p.app.reset();
         return answer(error.empty() ? "the game cannot start" : error);
     }
-    if (captions && *captions) p.game->setCaptionMode(captions);
+    p.captions = captions ? captions : "";
     return answer("");
+}
+
+EMSCRIPTEN_KEEPALIVE void dv_begin() {
+    PageGame& p = page();
+    if (!p.opened) return;
+    p.opened->start();
+    if (!p.captions.empty()) p.opened->setCaptionMode(p.captions);
+    p.game = std::move(p.opened);
 }
 
 EMSCRIPTEN_KEEPALIVE double dv_frame(double nowMs, int redraw) {

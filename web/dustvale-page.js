@@ -603,8 +603,12 @@
       params.has('now') ? Number(params.get('now')) : -1,
       params.get('demo') === '1' ? 1 : 0, params.get('offline') === '1' ? 1 : 0,
       choices.get('captions')]);
-    performance.mark('dv-started');
     if (why) { showMessage(texts.get('cannotStart') + '\n' + why); return; }
+    // The game starts on a task of its own after the session's: two shorter tasks
+    // keep the page answering while it starts.
+    await new Promise((r) => setTimeout(r, 0));
+    Module.ccall('dv_begin', null, [], []);
+    performance.mark('dv-started');
     if (dustvale.unsaved) showNotice(texts.get('unsaved'));
     wireInput(Module, canvas, h, loop);
     window.addEventListener('pagehide', () => files.flush());

@@ -163,11 +163,15 @@ std::unique_ptr<WebGame> WebGame::open(Application& app, const BackendOptions& o
     // Transfers end on later turns of the page; waiting for them would freeze it.
     session.loop().setWaitForTransfers(false);
     session.stage().setTextMeasurer(measureText);
-    app.start(session.platform());
-    parts->host = std::make_unique<PageHost>(session, parts->clock, app);
-    parts->help = std::make_unique<PointerHelp>(app, session.stage(), measureText);
-    parts->host->settle();
     return std::unique_ptr<WebGame>(new WebGame(std::move(parts)));
+}
+
+void WebGame::start() {
+    Session& session = *p_->session;
+    p_->app.start(session.platform());
+    p_->host = std::make_unique<PageHost>(session, p_->clock, p_->app);
+    p_->help = std::make_unique<PointerHelp>(p_->app, session.stage(), measureText);
+    p_->host->settle();
 }
 
 std::int64_t WebGame::frame(double nowMs, bool redraw) {

@@ -17,10 +17,13 @@ namespace dv::web {
 
 class WebGame {
 public:
-    // Opens the session on the page's folders and starts the application. nullptr with
-    // *error set when it cannot start.
+    // Opens the session on the page's folders. nullptr with *error set when it cannot.
     static std::unique_ptr<WebGame> open(Application& app, const BackendOptions& options,
                                          std::string* error);
+    // Starts the application on the session: a call of its own, so the page can let
+    // the browser breathe between the two halves of the start. Nothing else may be
+    // called before it.
+    void start();
     ~WebGame();
     WebGame(const WebGame&) = delete;
     WebGame& operator=(const WebGame&) = delete;
