@@ -512,9 +512,11 @@
   // browser's cache holds the versioned files), so nothing is sent twice.
   function offlineCopy() {
     if (!('serviceWorker' in navigator) || params.has('nosw')) return;
-    navigator.serviceWorker.register('service-worker.js')
-      .then(() => navigator.serviceWorker.ready)
-      .then((reg) => reg.active && reg.active.postMessage({ warm: true }))
+    const warm = () => navigator.serviceWorker.ready
+      .then((reg) => reg.active && reg.active.postMessage({ warm: true }));
+    // A new build's worker taking over starts its copy from its own empty cache.
+    navigator.serviceWorker.addEventListener('controllerchange', () => warm().catch(() => {}));
+    navigator.serviceWorker.register('service-worker.js').then(warm)
       .catch((e) => console.warn('offline: ', e));
   }
 
