@@ -199,6 +199,7 @@ def main():
              *program.values(), bundle_name]
     listing = {'version': a.version + '-' + version.hexdigest()[:DIGEST_CHARS],
                'files': index, 'bundle': bundle_name, 'program': program, 'names': names,
+               'programBytes': os.path.getsize(os.path.join(a.site, program['dustvale.wasm'])),
                'served': sorted(names.values()), 'shell': shell}
     write(os.path.join(a.site, 'resources.json'),
           json.dumps(listing, separators=(',', ':'), ensure_ascii=False).encode())

@@ -529,7 +529,7 @@
     const listing = await (await fetch('resources.json', { cache: 'no-cache' })).json();
     const bundleSize = listing.files.reduce((n, f) => n + f.size, 0);
     let wasmDone = 0, bundleDone = 0;
-    const wasmSize = 2.5e6;
+    const wasmSize = listing.programBytes || 2.5e6;
     const update = () => progress((Math.min(wasmDone, wasmSize) + bundleDone) / (wasmSize + bundleSize));
     const [bundle] = await Promise.all([
       fetchBytes(listing.bundle, (n) => { bundleDone = n; update(); }),
