@@ -556,6 +556,7 @@
     const tag = params.get('lang') || navigator.language.replace('-', '_');
     const texts = pageTexts(Module, tag);
     dustvale.texts = texts;
+    h.texts.prepare(texts.language);
     if (!(await gameLock)) {
       showMessage(texts.get('alreadyOpen'));
       return;
