@@ -12,6 +12,7 @@
 #include "engine/backend/headless/picture_run.h"
 #include "engine/backend/sdl/contact_sheet.h"
 #include "game/ads_wiring.h"
+#include "game/cutscenes.h"
 #include "game/game.h"
 #include "game/hints.h"
 #include "game/scene.h"
@@ -165,6 +166,9 @@ private:
         }
         run_->wait(4500 + 35 * 80);
         for (int i = 0; i < 6; ++i) run_->tap(512, 320);
+        // Over the view it plays over in the game, whose edges show beside its picture.
+        shell().view = sceneStageView(n);
+        compose();
         shell().scene(n).start();
         run_->wait(1500);
         take(numbered("scene-%d", n), "scene " + std::to_string(n));

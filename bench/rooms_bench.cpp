@@ -26,6 +26,23 @@ void tapPianoKey(benchmark::State& state, bool save) {
     if (game.shell().view != 118) state.SkipWithError("the tap left the piano");
 }
 
+// One tap, kept out of line so that callgrind can count the taps alone
+// (--toggle-collect='*tapOnce*', divided by BM_TapPianoKeyCounted's iterations).
+[[gnu::noinline]] void tapOnce(HeadlessGame& game, float x, float y) { game.tap(x, y); }
+
+void tapPianoKeyCounted(benchmark::State& state, bool save) {
+    HeadlessGame game(save);
+    game.shell().view = 118;
+    game.shell().displayImages();
+    game.tap(900, 500);  // the first composition of its kind left out
+    for (auto _ : state) tapOnce(game, 900, 500);
+    if (game.shell().view != 118) state.SkipWithError("the tap left the piano");
+}
+void BM_TapPianoKeyCounted(benchmark::State& state) { tapPianoKeyCounted(state, false); }
+void BM_TapPianoKeySavedCounted(benchmark::State& state) { tapPianoKeyCounted(state, true); }
+BENCHMARK(BM_TapPianoKeyCounted)->Iterations(2000);
+BENCHMARK(BM_TapPianoKeySavedCounted)->Iterations(2000);
+
 void tapHallSide(benchmark::State& state, bool save) {
     HeadlessGame game(save);
     dv::Shell& shell = game.shell();

@@ -46,6 +46,9 @@ public:
     // that holds the point is the one a tap there reaches). Only read, never acted
     // on: asking changes nothing.
     virtual std::vector<HoverTarget> hoverTargets() const { return {}; }
+    // Where the picture on screen carries what the player must read or see (a
+    // poster's words, a puzzle's marks): what the help's name tags keep clear of.
+    virtual std::vector<Rect> pictureWriting() const { return {}; }
     // Why the settings cannot be used by this application, or "" when they can. The
     // backends ask before anything is written, and refuse to start on a reason.
     virtual std::string settingsProblem(const Settings&) const { return ""; }

@@ -4,17 +4,18 @@ namespace dv {
 
 ObjectId Stage::add(DisplayObject obj) {
     const ObjectId id = nextId_++;
-    Entry& entry = objects_.emplace(id, Entry{std::move(obj), 0}).first->second;
+    Entry& entry = objects_.emplace(id, Entry{std::move(obj), 0, {}}).first->second;
     entry.rank = ++unpinned_.top;
-    stack_.emplace(entry.rank, Slot{id, &entry});
+    entry.place = stack_.emplace_hint(stack_.lower_bound(kPinnedFloor), entry.rank, Slot{id, &entry});
     orderStale_ = true;
     return id;
 }
 
-void Stage::rerank(ObjectId id, Entry& entry, std::int64_t rank) {
-    stack_.erase(entry.rank);
+void Stage::rerank(ObjectId, Entry& entry, std::int64_t rank) {
+    Stack::node_type node = stack_.extract(entry.place);
+    node.key() = rank;
     entry.rank = rank;
-    stack_.emplace(rank, Slot{id, &entry});
+    entry.place = stack_.insert(std::move(node)).position;
     orderStale_ = true;
 }
 
@@ -131,7 +132,7 @@ void Stage::toBack(ObjectId id) {
 void Stage::remove(ObjectId id) {
     const auto it = objects_.find(id);
     if (it == objects_.end()) return;
-    stack_.erase(it->second.rank);
+    stack_.erase(it->second.place);
     objects_.erase(it);
     orderStale_ = true;
 }

@@ -124,9 +124,12 @@ private:
     // beyond the current top or bottom of its band.
     static constexpr std::int64_t kPinnedFloor = std::int64_t{1} << 61;
     static constexpr std::int64_t kPinnedCentre = std::int64_t{1} << 62;
+    struct Slot;
+    using Stack = std::map<std::int64_t, Slot>;  // rank -> object
     struct Entry {
         DisplayObject object;
         std::int64_t rank = 0;
+        Stack::iterator place;  // its node in the stack
     };
     struct Band {
         std::int64_t top, bottom;
@@ -137,13 +140,14 @@ private:
     static bool pinned(const Entry& e) { return e.rank >= kPinnedFloor; }
 
     // The stack holds each entry's address beside its id, so walking it in stacking
-    // order needs no lookups; the map's nodes keep their addresses until erased.
+    // order needs no lookups; the map's nodes keep their addresses until erased, and a
+    // raise or lowering moves its object's node rather than making a new one.
     struct Slot {
         ObjectId id;
         Entry* entry;
     };
     std::unordered_map<ObjectId, Entry> objects_;
-    std::map<std::int64_t, Slot> stack_;  // rank -> object
+    Stack stack_;
     Band unpinned_{0, 0}, pinned_{kPinnedCentre, kPinnedCentre};
     mutable std::vector<ObjectId> order_;
     mutable bool orderStale_ = false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct GameContext {
     ~GameContext();
     GameContext(const GameContext&) = delete;
     GameContext& operator=(const GameContext&) = delete;
+
+    // What the save file was last read as or written with, so that a composition
+    // that changed nothing saved writes nothing; nullopt until either happened.
+    std::optional<std::string> savedBytes;
 
     // Build values.
     std::string edition = "lite";

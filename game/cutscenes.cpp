@@ -247,6 +247,11 @@ void shakeScene(Shell& shell, int sceneNumber, bool labelToFrontAfter) {
                });
 }
 
+int sceneStageView(int sceneNumber) {
+    constexpr int kViews[] = {98, 196, 1};
+    return sceneNumber >= 1 && sceneNumber <= 3 ? kViews[sceneNumber - 1] : 1;
+}
+
 void createScenes(Shell& shell) {
     Stage& stage = shell.platform.stage;
     ObjectId& label = shell.objects.sceneContinueLabel;

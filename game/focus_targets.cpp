@@ -113,7 +113,8 @@ std::vector<FocusTarget> focusTargets(const Shell& shell) {
     if (shell.hintShown) {
         addHintScreen(shell, out);
     } else if (shell.inventoryShown && !shell.zoomedItem.empty()) {
-        out.push_back({kWholeScreen, kScreenMiddle, "close", Role::Back});
+        // A tap anywhere closes it; named "Close" in the player's language.
+        out.push_back({kWholeScreen, kScreenMiddle, shell.getMessage(1111), Role::Back});
     } else if (shell.inventoryShown) {
         addGrid(shell, out);
     } else if (rooms::isView(shell.view)) {

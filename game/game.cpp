@@ -272,6 +272,10 @@ std::vector<HoverTarget> Game::hoverTargets() const {
     return shell_ ? dv::hoverTargets(*shell_) : std::vector<HoverTarget>{};
 }
 
+std::vector<Rect> Game::pictureWriting() const {
+    return shell_ ? dv::pictureWriting(*shell_) : std::vector<Rect>{};
+}
+
 // The message speech confirms itself with.
 constexpr int kSpeechOnMessage = 1120;
 

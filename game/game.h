@@ -26,6 +26,8 @@ public:
     std::string describeState() const override;
     // The spots a tap would reach now, for the window's hover captions and outlines.
     std::vector<HoverTarget> hoverTargets() const override;
+    // The current view's marks while its spots take the taps.
+    std::vector<Rect> pictureWriting() const override;
     // The backbone's server.* settings must be well-formed.
     std::string settingsProblem(const Settings& settings) const override;
     // Passed on to the ad engine.

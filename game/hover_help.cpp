@@ -37,6 +37,11 @@ std::optional<std::vector<HoverTarget>> serviceScreenControls(const Shell& shell
     return std::nullopt;
 }
 
+std::vector<Rect> pictureWriting(const Shell& shell) {
+    if (serviceScreenControls(shell) || !tapsReachTheView(shell)) return {};
+    return rooms::viewMarks(shell);
+}
+
 std::vector<HoverTarget> hoverTargets(const Shell& shell) {
     if (auto controls = serviceScreenControls(shell)) return std::move(*controls);
     std::vector<HoverTarget> targets;

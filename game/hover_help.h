@@ -15,6 +15,9 @@ class Shell;
 // view's active rows, in the order the touch dispatcher tries them.
 std::vector<HoverTarget> hoverTargets(const Shell& shell);
 
+// The marks of the view whose spots hoverTargets() names; empty when it names none.
+std::vector<Rect> pictureWriting(const Shell& shell);
+
 // The controls of the carousel, an interstitial or the news pop-up while one of
 // them takes the taps, in the order a tap tries them; nullopt while none does.
 std::optional<std::vector<HoverTarget>> serviceScreenControls(const Shell& shell);

@@ -110,8 +110,16 @@ std::string textToken(const std::string& s) { return s.empty() || !fitsInAField(
 class Writer final : public FieldVisitor {
 public:
     explicit Writer(std::string& out) : out_(out) {}
-    void boolean(bool& value, bool) override { put(value ? "true" : "false"); }
-    void number(int& value, int, Range) override { put(std::to_string(value)); }
+    // A save is made at every composition: tokens go straight into the text.
+    void boolean(bool& value, bool) override {
+        if (value) out_.append(",true", 5);
+        else out_.append(",false", 6);
+    }
+    void number(int& value, int, Range) override {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
     void text(std::string& value, const std::string&) override { put(textToken(value)); }
     void service(GameContext& c) override {
         put(std::to_string(c.serverConfigVersion));
@@ -272,18 +280,28 @@ bool persistState(SharedState& state, GameContext& context, PersistMode mode,
             return false;
         }
         applySaveTokens(state, context, splitSaveTokens(*content));
+        context.savedBytes = *content;
         return true;
     }
-    case PersistMode::Save:
+    case PersistMode::Save: {
         log.line("Performing Save");
-        if (!replaceFile(file, serializeState(state, context))) {
+        std::string bytes = serializeState(state, context);
+        // The same bytes again: the file already holds them whole, and replacing it
+        // would only make the file system flush.
+        if (context.savedBytes == bytes) return true;
+        context.savedBytes.reset();  // a failed replacement leaves either file
+        if (!replaceFile(file, bytes)) {
             log.line("Saving error. stoping");
             return false;
         }
+        context.savedBytes = std::move(bytes);
         return true;
+    }
     case PersistMode::Reset:
         // The file is emptied: until the next intro is over a launch starts afresh.
+        context.savedBytes.reset();
         if (!replaceFile(file, "")) log.line("Saving error. stoping");
+        else context.savedBytes = std::string();
         resetSavedFields(state);
         return true;
     }

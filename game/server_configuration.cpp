@@ -25,6 +25,13 @@ std::int64_t number(const std::string& text) {
     return v;
 }
 
+// A package that is not fetched at all (offline, no server) has had its line from
+// the service already; a failure on top would claim that a download was tried.
+void logFailure(Shell& shell, const char* what, const std::string& failed, const std::string& message) {
+    if (!shell.context.modules->backbone->downloads()) return;
+    shell.log(std::string("SERVER CONFIG: Failed to get a new ") + what + " (" + failed + ") : " + message);
+}
+
 void applyNews(Shell& shell, const backbone::ServerRecord& r) {
     GameContext& c = shell.context;
     if (const std::string* id = find(r, "NEWSLIST_ID")) {
@@ -42,8 +49,7 @@ void applyNews(Shell& shell, const backbone::ServerRecord& r) {
                     ctx.newsLastDisplayDate = "1";
                 },
                 [&shell](const std::string& message, const std::string& failed) {
-                    shell.log("SERVER CONFIG: Failed to get a new news (" + failed + ") : " +
-                              message);
+                    logFailure(shell, "news", failed, message);
                 });
         }
     }
@@ -72,7 +78,7 @@ void fetchCarousel(Shell& shell, const std::string& id, const std::string& key) 
             shell.context.modules->carouselSettings.CAROUSEL_ID = got;
         },
         [&shell](const std::string& message, const std::string& failed) {
-            shell.log("SERVER CONFIG: Failed to get a new carousel (" + failed + ") : " + message);
+            logFailure(shell, "carousel", failed, message);
         });
 }
 

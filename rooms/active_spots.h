@@ -28,6 +28,10 @@ std::vector<ActiveSpot> activeSpots(const World& shell);
 std::optional<Point> tapPoint(const World& shell, const ViewDef& view,
                               const ControlRows& controls, const Hotspot& row);
 
+// What the current view's picture shows that captions and tags must leave visible
+// (its marks); empty when the view is not in the catalogue.
+std::vector<Rect> viewMarks(const World& shell);
+
 struct ReachableSpot {
     Rect rect;
     const char* label = "";

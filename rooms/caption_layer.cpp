@@ -30,13 +30,16 @@ void ensurePool(World& shell, std::size_t n) {
     }
 }
 
-const std::vector<CaptionPlace>& layoutFor(World& shell, const ViewDef& view) {
+// Laid out once per view and language: a composition only places what it holds.
+const RoomObjects::CaptionLayout& layoutFor(World& shell, const ViewDef& view) {
     RoomObjects& o = shell.roomObjects;
-    if (const auto it = o.captionLayouts.find(view.number); it != o.captionLayouts.end()) {
+    Stage& stage = shell.platform.stage;
+    const std::string& language = stage.textLanguage();
+    if (const auto it = o.captionLayouts.find(view.number);
+        it != o.captionLayouts.end() && it->second.language == language) {
         return it->second;
     }
     ensurePool(shell, 1);
-    Stage& stage = shell.platform.stage;
     DisplayObject* probe = stage.get(o.captionTexts.front());
     const auto measure = [&](std::string_view label, float maxWidth, float& w, float& h) {
         probe->text = captionText(shell, label);
@@ -45,7 +48,9 @@ const std::vector<CaptionPlace>& layoutFor(World& shell, const ViewDef& view) {
         w = b.x2 - b.x1;
         h = b.y2 - b.y1;
     };
-    return o.captionLayouts.emplace(view.number, layoutCaptions(view, measure)).first->second;
+    RoomObjects::CaptionLayout layout{language, layoutCaptions(view, measure), {}};
+    for (const CaptionPlace& place : layout.places) layout.texts.push_back(captionText(shell, place.label));
+    return o.captionLayouts.insert_or_assign(view.number, std::move(layout)).first->second;
 }
 
 bool anyHolds(const World& shell, const ViewDef& view, const CaptionPlace& place) {
@@ -69,9 +74,10 @@ void showCaptions(World& shell, const ViewDef& view) {
         stage.get(o.captionPlates[i])->visible = stage.get(o.captionTexts[i])->visible = false;
     }
     if (o.captionMode != CaptionMode::Always) return;
-    const std::vector<CaptionPlace>& places = layoutFor(shell, view);
+    const RoomObjects::CaptionLayout& layout = layoutFor(shell, view);
     std::size_t used = 0;
-    for (const CaptionPlace& place : places) {
+    for (std::size_t k = 0; k < layout.places.size(); ++k) {
+        const CaptionPlace& place = layout.places[k];
         if (!anyHolds(shell, view, place)) continue;
         ensurePool(shell, used + 1);
         DisplayObject* plate = stage.get(o.captionPlates[used]);
@@ -81,7 +87,7 @@ void showCaptions(World& shell, const ViewDef& view) {
         plate->y = text->y = (r.y1 + r.y2) / 2;
         plate->width = r.x2 - r.x1;
         plate->height = r.y2 - r.y1;
-        text->text = captionText(shell, place.label);
+        if (text->text != layout.texts[k]) text->text = layout.texts[k];
         text->maxWidth = place.maxTextWidth;
         plate->visible = text->visible = true;
         stage.toFront(o.captionPlates[used]);

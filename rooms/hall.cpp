@@ -8,8 +8,11 @@ namespace {
 using F = Flag;
 
 // ---- view 1: the bar, where the game starts and the fire burns
+constexpr Rect kPoster1 = box(476, 586, 114, 218);
+// The poster's WANTED, drawn across it a fifth of the way down.
+constexpr Rect kMarks1[] = {box(486, 576, 124, 146)};
 constexpr Hotspot kRows1[] = {
-    {"poster", box(476, 586, 114, 218), kAlways, {goTo(99)}},
+    {"poster", kPoster1, kAlways, {goTo(99)}},
     {"mirror", box(798, 922, 106, 252), kAlways, {goTo(101)}},
     {"window", box(596, 794, 110, 316), kAlways, {goTo(98)}},
     {"bar counter", box(694, 898, 324, 482), kAlways, {goTo(102)}},
@@ -352,7 +355,7 @@ constexpr Hotspot kRows130[] = {
 
 constexpr ViewDef kViews[] = {
     {.number = 1, .controls = Controls::Arrows, .left = 122, .right = 131, .rows = kRows1,
-     .onShow = OnShow::Fire},
+     .onShow = OnShow::Fire, .marks = kMarks1},
     {.number = 96, .controls = Controls::Arrows, .left = 131, .right = 122,
      .overlays = kOverlays96, .rows = kRows96},
     {.number = 98, .back = 1, .rows = kRows98},

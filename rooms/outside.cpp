@@ -17,6 +17,7 @@ constexpr Hotspot kRows196[] = {
 constexpr Overlay kOverlays198[] = {
     patch(1, found("revolverloaded"), "overview_55.jpg", 150, 120, 563, 312),
 };
+constexpr Rect kMarks198[] = {box(706, 938, 58, 106), box(770, 876, 240, 278)};  // WANTED, $ 500
 constexpr Hotspot kRows198[] = {
     {"passage", box(46, 192, 86, 280), kAlways, {goTo(196)}},
     {"cartridge box", box(488, 638, 252, 372), kAlways, {goTo(199)}},
@@ -132,7 +133,7 @@ constexpr ViewDef kViews[] = {
     {.number = 196, .area = Area::Passage, .controls = Controls::LeftOnly, .left = 195,
      .rows = kRows196, .onShow = OnShow::Scene2},
     {.number = 198, .area = Area::FarSide, .controls = Controls::Arrows, .left = 211,
-     .right = 204, .overlays = kOverlays198, .rows = kRows198},
+     .right = 204, .overlays = kOverlays198, .rows = kRows198, .marks = kMarks198},
     {.number = 199, .area = Area::FarSide, .back = 198, .overlays = kOverlays199,
      .rows = kRows199},
     {.number = 200, .area = Area::FarSide, .back = 198, .rows = kRows200},

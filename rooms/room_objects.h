@@ -34,10 +34,16 @@ struct RoomObjects {
     std::string shownTexts;
 
     // Caption plates and their texts, reused from view to view, and where the
-    // captions of each view drawn so far go (their sizes depend on the language).
+    // captions of each view drawn so far go with what they say, in the language they
+    // were laid out for (their sizes depend on it).
+    struct CaptionLayout {
+        std::string language;
+        std::vector<CaptionPlace> places;
+        std::vector<std::string> texts;  // one a place
+    };
     CaptionMode captionMode = CaptionMode::Always;
     std::vector<ObjectId> captionPlates, captionTexts;
-    std::map<int, std::vector<CaptionPlace>> captionLayouts;
+    std::map<int, CaptionLayout> captionLayouts;
 };
 
 }  // namespace dv::rooms

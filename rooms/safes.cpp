@@ -8,24 +8,23 @@ namespace {
 
 using F = Flag;
 
+// Each dial is drawn over its whole box, a turn mark just inside its top and its
+// bottom edge: those boxes are what the captions must leave visible.
+constexpr Rect kDials163[] = {box(110, 252, 140, 356), box(256, 392, 144, 354), box(402, 534, 144, 354),
+                              box(544, 674, 144, 356)};
+constexpr Rect kStuckDigits163 = box(688, 958, 142, 368);
+
 constexpr Hotspot kRows163[] = {
-    {"dial 1", box(110, 252, 140, 356), kAlways,
-     {play("core/buttonclick.wav"), call(Named::KitchenDial, 1)}},
-    {"dial 2", box(256, 392, 144, 354), kAlways,
-     {play("core/buttonclick.wav"), call(Named::KitchenDial, 2)}},
-    {"dial 3", box(402, 534, 144, 354), kAlways,
-     {play("core/buttonclick.wav"), call(Named::KitchenDial, 3)}},
-    {"dial 4", box(544, 674, 144, 356), kAlways,
-     {play("core/buttonclick.wav"), call(Named::KitchenDial, 4)}},
+    {"dial 1", kDials163[0], kAlways, {play("core/buttonclick.wav"), call(Named::KitchenDial, 1)}},
+    {"dial 2", kDials163[1], kAlways, {play("core/buttonclick.wav"), call(Named::KitchenDial, 2)}},
+    {"dial 3", kDials163[2], kAlways, {play("core/buttonclick.wav"), call(Named::KitchenDial, 3)}},
+    {"dial 4", kDials163[3], kAlways, {play("core/buttonclick.wav"), call(Named::KitchenDial, 4)}},
     {"safe handle", box(116, 450, 412, 602), kAlways,
      {setFlag(F::messageSuppressed, 0), force(279), play("core/safelocked.wav")}},
-    {"stuck digits", box(688, 958, 142, 368), kAlways, {say(474)}},
+    {"stuck digits", kStuckDigits163, kAlways, {say(474)}},
 };
 
-// Each dial's arrow and digit, and the two stuck digits.
-constexpr Rect kMarks163[] = {box(120, 242, 145, 318), box(266, 382, 148, 318),
-                              box(412, 524, 148, 318), box(554, 664, 148, 318),
-                              box(700, 948, 150, 318)};
+constexpr Rect kMarks163[] = {kDials163[0], kDials163[1], kDials163[2], kDials163[3], kStuckDigits163};
 
 constexpr Overlay kOverlays177[] = {
     fullOverlay(1, isSet(F::pov3SafeUnlocked), "overview_42.jpg"),
@@ -38,21 +37,19 @@ constexpr Hotspot kRows177[] = {
     {"floor", box(330, 766, 482, 628), kAlways, {say(437)}},
 };
 
+constexpr Rect kDials178[] = {box(242, 368, 166, 366), box(382, 506, 166, 368), box(522, 648, 164, 370),
+                              box(664, 790, 166, 366)};
+
 constexpr Hotspot kRows178[] = {
-    {"dial 1", box(242, 368, 166, 366), kAlways,
-     {play("core/buttonclick.wav"), call(Named::RoomDial, 1)}},
-    {"dial 2", box(382, 506, 166, 368), kAlways,
-     {play("core/buttonclick.wav"), call(Named::RoomDial, 2)}},
-    {"dial 3", box(522, 648, 164, 370), kAlways,
-     {play("core/buttonclick.wav"), call(Named::RoomDial, 3)}},
-    {"dial 4", box(664, 790, 166, 366), kAlways,
-     {play("core/buttonclick.wav"), call(Named::RoomDial, 4)}},
+    {"dial 1", kDials178[0], kAlways, {play("core/buttonclick.wav"), call(Named::RoomDial, 1)}},
+    {"dial 2", kDials178[1], kAlways, {play("core/buttonclick.wav"), call(Named::RoomDial, 2)}},
+    {"dial 3", kDials178[2], kAlways, {play("core/buttonclick.wav"), call(Named::RoomDial, 3)}},
+    {"dial 4", kDials178[3], kAlways, {play("core/buttonclick.wav"), call(Named::RoomDial, 4)}},
     {"safe handle", box(92, 424, 408, 630), kAlways,
      {setFlag(F::messageSuppressed, 0), force(279), play("core/safelocked.wav")}},
 };
 
-constexpr Rect kMarks178[] = {box(252, 358, 170, 320), box(392, 496, 170, 320),
-                              box(532, 638, 168, 322), box(674, 780, 170, 320)};
+constexpr std::span<const Rect> kMarks178 = kDials178;
 
 constexpr ViewDef kViews[] = {
     {.number = 163, .area = Area::Kitchen, .back = 162, .entryMessage = 287, .rows = kRows163,

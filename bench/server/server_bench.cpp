@@ -2,15 +2,22 @@
 // - reports per second with group commit into SQLite, against the same server with
 //   storage switched off, with the 99th-percentile latency of each;
 // - package downloads per second from the server, against Debian's nginx serving
-//   the same file (skipped when nginx is not installed).
+//   the same file (skipped when nginx is not installed);
+// - reports per second while N slow clients hold connections open by trickling
+//   their headers from many loopback addresses.
 // Client threads live in this process too and take their share of the cores.
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "services/backbone/call_home.h"
@@ -38,6 +46,8 @@ listen.port = 0
 listen.threads = 256
 limits.requests_per_minute = 0
 limits.max_idle_connections = 4096
+# The load comes from 127.0.0.1 alone; the slow clients' own addresses stay under it.
+limits.connections_per_address = 200
 [[game]]
 id = "qx.dv1"
 [[game.build]]
@@ -153,6 +163,96 @@ void BM_Reports(benchmark::State& state) {
 }
 // store: 1 every commit on the disk (the default), 2 "normal" SQLite commits, 0 none.
 BENCHMARK(BM_Reports)->ArgName("store")->Arg(1)->Arg(2)->Arg(0)->Threads(16)->Threads(128)->UseRealTime()->MinTime(3);
+
+// Clients that hold connections by sending a header line now and then and never
+// finishing, 60 from each of as many loopback addresses as it takes (under the
+// server's cap per address); closed at the server's deadline, they come back.
+class SlowClients {
+public:
+    SlowClients(int port, int count) : thread_([this, port, count] { run(port, count); }) {
+        while (held_ < count * 9 / 10 && !failed_) usleep(10000);
+    }
+    ~SlowClients() {
+        stop_ = true;
+        thread_.join();
+    }
+    int held() const { return held_; }
+
+private:
+    static int open(int port, int index) {
+        const int s = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in from{}, to{};
+        from.sin_family = to.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl((127u << 24) | (10u << 16) | static_cast<unsigned>(1 + index / 60));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        if (s < 0 || bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            if (s >= 0) close(s);
+            return -1;
+        }
+        connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to);  // completes in the background
+        return s;
+    }
+    static bool say(int s, const char* text) { return ::send(s, text, strlen(text), MSG_NOSIGNAL) > 0; }
+    void run(int port, int count) {
+        std::vector<int> sockets(static_cast<std::size_t>(count), -1);
+        std::vector<bool> fresh(sockets.size(), false);  // connected since the last round
+        while (!stop_) {
+            for (std::size_t i = 0; i < sockets.size(); ++i) {
+                int& s = sockets[i];
+                if (s >= 0) {
+                    if (say(s, fresh[i] ? "POST /backbone/callhome.php HTTP/1.1\r\nHost: x\r\n" : "X-Slow: 1\r\n")) {
+                        fresh[i] = false;
+                        continue;
+                    }
+                    close(s);
+                }
+                s = open(port, static_cast<int>(i));
+                fresh[i] = s >= 0;
+                if (s < 0) failed_ = true;
+            }
+            // Open now, whether trickling or just (re)connected.
+            held_ = static_cast<int>(std::count_if(sockets.begin(), sockets.end(), [](int s) { return s >= 0; }));
+            for (int w = 0; w < 10 && !stop_; ++w) usleep(100000);
+        }
+        for (const int s : sockets)
+            if (s >= 0) close(s);
+    }
+    std::atomic<bool> stop_{false}, failed_{false};
+    std::atomic<int> held_{0};
+    std::thread thread_;
+};
+
+void BM_ReportsWithSlowClients(benchmark::State& state) {
+    PublisherServer& server = serverFor(kUnstored);
+    static std::unique_ptr<SlowClients> slow;
+    static Latencies latencies;
+    if (state.thread_index() == 0) {
+        slow.reset();
+        if (state.range(0) > 0) slow = std::make_unique<SlowClients>(server.port(), static_cast<int>(state.range(0)));
+        const std::lock_guard<std::mutex> lock(latencies.mutex);
+        latencies.micros.clear();
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
+    std::vector<double> times;
+    long long i = 0;
+    for (auto _ : state) {
+        const std::string body = report(state.thread_index(), i++);
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = client.Post("/backbone/callhome.php", body, "application/x-www-form-urlencoded");
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (!r || r->status != 200) state.SkipWithError("report not answered");
+    }
+    latencies.add(times);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["p99_us"] = benchmark::Counter(latencies.p99(), benchmark::Counter::kAvgThreads);
+    if (slow) state.counters["slow_held"] = benchmark::Counter(slow->held(), benchmark::Counter::kAvgThreads);
+}
+// Storage off, so the figures show what the slow clients cost the HTTP side alone.
+BENCHMARK(BM_ReportsWithSlowClients)
+    ->ArgName("slow")->Arg(0)->Arg(1000)->Arg(3000)->Threads(16)->UseRealTime()->MinTime(3);
 
 // nginx serving the same file from a folder of this run, on a loopback port.
 struct Nginx {

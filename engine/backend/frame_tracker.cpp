@@ -70,14 +70,6 @@ void addStage(Hash& h, const Stage& stage, std::size_t from) {
     }
 }
 
-bool coversScreen(const DisplayObject& o, const OpaquePicture& opaque) {
-    if (!drawn(o) || o.alpha < 1 || o.rotation != 0) return false;
-    if (o.kind != ObjectKind::Rect && o.kind != ObjectKind::Image) return false;
-    const bool covers = o.x - o.width / 2 <= 0 && o.y - o.height / 2 <= 0 &&
-                        o.x + o.width / 2 >= kScreenWidth && o.y + o.height / 2 >= kScreenHeight;
-    if (!covers) return false;
-    return o.kind == ObjectKind::Rect || (opaque && opaque(o));
-}
 
 void addOver(Hash& h, const Stage& stage, const Alerts& alerts,
              std::initializer_list<const Stage*> overlays) {
@@ -102,6 +94,15 @@ Rect unite(const Rect& a, const Rect& b) {
 bool empty(const Rect& r) { return r.x2 <= r.x1 || r.y2 <= r.y1; }
 
 }  // namespace
+
+bool coversScreen(const DisplayObject& o, const OpaquePicture& opaque) {
+    if (!drawn(o) || o.alpha < 1 || o.rotation != 0) return false;
+    if (o.kind != ObjectKind::Rect && o.kind != ObjectKind::Image) return false;
+    const bool covers = o.x - o.width / 2 <= 0 && o.y - o.height / 2 <= 0 &&
+                        o.x + o.width / 2 >= kScreenWidth && o.y + o.height / 2 >= kScreenHeight;
+    if (!covers) return false;
+    return o.kind == ObjectKind::Rect || (opaque && opaque(o));
+}
 
 std::size_t firstSeen(const Stage& stage, const OpaquePicture& opaque) {
     const auto& order = stage.order();

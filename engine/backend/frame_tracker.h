@@ -19,6 +19,9 @@ using OpaquePicture = std::function<bool(const DisplayObject&)>;
 // the topmost object that covers the whole screen opaquely is hidden by it.
 std::size_t firstSeen(const Stage& stage, const OpaquePicture& opaque);
 
+// Whether the object paints every pixel of the screen opaquely.
+bool coversScreen(const DisplayObject& o, const OpaquePicture& opaque);
+
 // The rectangle of the screen an object's pixels may fall in when drawn.
 using DrawnArea = std::function<Rect(const DisplayObject&)>;
 

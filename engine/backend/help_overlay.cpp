@@ -111,12 +111,13 @@ std::optional<std::size_t> composeHelp(Stage& overlay, const std::vector<HoverTa
     overlay.clear();
     if (state.outlines) {
         for (const HoverTarget& t : targets) outline(overlay, t.rect);
-        std::vector<Rect> tags;  // each tag keeps clear of those placed before it
+        // Each tag keeps clear of the game's texts and marks and of the tags before it.
+        std::vector<Rect> taken = state.keepClear;
         for (const HoverTarget& t : targets) {
             if (shownName(t).empty()) continue;
-            tags.push_back(plate(overlay, shownName(t), shownLanguage(t), kOutlineLabelSize,
-                                 [&t](float w, float h) { return besideOutline(t.rect, w, h); },
-                                 tags));
+            taken.push_back(plate(overlay, shownName(t), shownLanguage(t), kOutlineLabelSize,
+                                  [&t](float w, float h) { return besideOutline(t.rect, w, h); },
+                                  taken));
         }
     }
     if (!state.pointerX) return std::nullopt;
@@ -162,6 +163,16 @@ std::vector<Rect> shownTexts(const Stage& stage) {
         });
         if (!covered) out.push_back(r);
     }
+    return out;
+}
+
+std::vector<Rect> keepClearOf(const Stage& stage, const Application& app) {
+    // A caption's plate reaches this far past its text.
+    constexpr float kPlateX = 10, kPlateY = 5;
+    std::vector<Rect> out = shownTexts(stage);
+    for (Rect& r : out) r = Rect{r.x1 - kPlateX, r.y1 - kPlateY, r.x2 + kPlateX, r.y2 + kPlateY};
+    const std::vector<Rect> writing = app.pictureWriting();
+    out.insert(out.end(), writing.begin(), writing.end());
     return out;
 }
 

@@ -15,7 +15,7 @@ struct HelpState {
     std::optional<float> pointerX;    // set while the pointer is over the screen
     float pointerY = 0;
     bool pointerCaption = true;       // the caption beside the pointer shows
-    std::vector<Rect> keepClear;      // the game's own texts the caption stays off
+    std::vector<Rect> keepClear;      // the game's own texts and marks the tags and caption stay off
 };
 
 // The target a tap at the point would reach: the first that holds it, or none.
@@ -37,5 +37,9 @@ void composeFocusRing(Stage& overlay, const Rect& rect, Point tap, const std::st
 // Where the stage's texts show (captions, messages, prompts): what the help's
 // captions keep clear of.
 std::vector<Rect> shownTexts(const Stage& stage);
+
+// What the help's captions and tags keep clear of: the stage's shown texts with room
+// for the plates drawn round them, and the picture's own writing and marks.
+std::vector<Rect> keepClearOf(const Stage& stage, const Application& app);
 
 }  // namespace dv

@@ -158,7 +158,8 @@ bool KeyboardFocus::compose(Stage& overlay) const {
     if (!shown_) return false;  // spares asking for the screen's controls every frame
     const auto t = focused();
     // Captions and alert buttons are in the language of the game's texts.
-    if (t) composeFocusRing(overlay, t->rect, t->tap, t->caption, stage_.textLanguage(), shownTexts(stage_));
+    if (t) composeFocusRing(overlay, t->rect, t->tap, t->caption, stage_.textLanguage(),
+                             keepClearOf(stage_, app_));
     return t.has_value();
 }
 

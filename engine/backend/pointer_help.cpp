@@ -29,7 +29,7 @@ const Stage* PointerHelp::compose() {
     hovered_.reset();
     state_.pointerCaption = app_.captionMode() != CaptionMode::Off;
     if (!state_.outlines && !state_.pointerX) return nullptr;
-    state_.keepClear = state_.pointerX ? shownTexts(stage_) : std::vector<Rect>{};
+    state_.keepClear = keepClearOf(stage_, app_);
     hovered_ = composeHelp(overlay_, app_.hoverTargets(), state_);
     return &overlay_;
 }

@@ -54,6 +54,8 @@ public:
     bool onWindowsPhone() const { return windowsPhone_; }
     const std::string& windowsUniqueID() const { return windowsUniqueID_; }
     const BackboneSettings& settings() const { return settings_; }
+    // False offline or without a usable server address: a fetch then only says why not.
+    bool downloads() const { return serverUsable_ && settings_.callHome; }
 
 private:
     bool serverUsable() const { return serverUsable_; }

@@ -137,12 +137,16 @@ void Carousel::buildScreen() {
     p.showcaseDim = stage.newRect(cx, cy, kScreenWidth, kScreenHeight, kBlack);
     p.showcasePanel =
         stage.newImage(IMG_POP_SHOWCASE_BACKGROUND, kShowcasePanelWidth, kShowcasePanelHeight, cx, cy);
-    p.previousLabel = stage.newText(CAROUSEL_STRINGS.STOCK_STRING_PREVIOUSGAME, 96, 492, 22, true,
-                                    TextAlign::Left);
-    p.previousMask = stage.newRect(182, 492, 200, 80, kBlack);
-    p.nextLabel = stage.newText(CAROUSEL_STRINGS.STOCK_STRING_NEXTGAME, 568, 492, 22, true,
-                                TextAlign::Right);
-    p.nextMask = stage.newRect(492, 492, 180, 80, kBlack);
+    // The strip under the icon reads in the language's direction: "previous" where a
+    // line starts, "next" where it ends, mirrored about the strip's middle.
+    const bool rtl = readsRightToLeft(stage.textLanguage());
+    const auto along = [rtl](float x) { return rtl ? 2 * kStripMiddleX - x : x; };
+    p.previousLabel = stage.newText(CAROUSEL_STRINGS.STOCK_STRING_PREVIOUSGAME, along(96), 492, 22, true,
+                                    rtl ? TextAlign::Right : TextAlign::Left);
+    p.previousMask = stage.newRect(along(182), 492, 200, 80, kBlack);
+    p.nextLabel = stage.newText(CAROUSEL_STRINGS.STOCK_STRING_NEXTGAME, along(568), 492, 22, true,
+                                rtl ? TextAlign::Left : TextAlign::Right);
+    p.nextMask = stage.newRect(along(492), 492, 180, 80, kBlack);
     for (const ObjectId id : {p.showcaseDim, p.showcasePanel, p.previousLabel, p.previousMask,
                               p.nextLabel, p.nextMask}) {
         stage.get(id)->alpha = 0;

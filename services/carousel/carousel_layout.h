@@ -18,6 +18,8 @@ inline constexpr float kSwitchIconX = -200;
 
 // The showcase's panel, the highest of the panels: the screen's title stays above it.
 inline constexpr float kShowcasePanelWidth = 958, kShowcasePanelHeight = 524;
+// The middle of the strip of "previous" and "next" under the showcased icon.
+inline constexpr float kStripMiddleX = 332;
 inline constexpr float kTitleBandBottom = kCentreY - kShowcasePanelHeight / 2 - 2;
 
 // The pointing hand's target beside the arriving icon, and where it waits.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/files.h"
 #include "game/save_file.h"
 #include "support/game_harness.h"
 
@@ -71,6 +72,24 @@ TEST_F(Composer, CarouselOnScreenSavesAndStops) {
     EXPECT_TRUE(h.logged("Performing Save"));
     EXPECT_FALSE(h.logged("Displaying View '134'"));
     EXPECT_NE(h.readSaveFile()->find(",false,true,134,"), std::string::npos);
+}
+
+// A composition that changed nothing saved leaves the file alone (replacing it makes
+// the file system flush); one that changed something writes it again.
+TEST_F(Composer, TheSaveIsWrittenOnlyWhenItsBytesChange) {
+    Shell& s = h.shell();
+    s.view = 134;
+    s.displayImages();
+    const std::optional<std::string> saved = h.readSaveFile();
+    ASSERT_TRUE(saved && !saved->empty());
+    // A stand-in with other bytes shows whether the next compositions write.
+    ASSERT_TRUE(Files::writeAtomic(h.saveFilePath(), "untouched"));
+    s.displayImages();
+    s.displayImages();
+    EXPECT_EQ(h.readSaveFile(), "untouched");
+    s.view = 1;
+    s.displayImages();
+    EXPECT_NE(h.readSaveFile(), "untouched");
 }
 
 TEST_F(Composer, HeldItemBoxFollowsTheHandAndIsOnTopOfTheView) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <vector>
 
+#include "game/cutscenes.h"
 #include "support/game_harness.h"
 
 namespace dv {
@@ -52,6 +54,36 @@ TEST_F(Scenes, LinesKeepTheirMarginOnEverySide) {
         EXPECT_EQ(panel.x2 - text.x2, margin) << "scene " << n;
         EXPECT_EQ(text.y1 - panel.y1, margin) << "scene " << n;
         EXPECT_EQ(panel.y2 - text.y2, margin) << "scene " << n;
+    }
+}
+
+// The gallery stages each scene over sceneStageView(): it must be the view that
+// play shows behind the scene.
+TEST_F(Scenes, EachPlaysOverTheViewItIsStagedOver) {
+    struct Case {
+        int scene;
+        std::function<void(Shell&)> setUp;
+        float tapX, tapY;  // where the player taps to start it; negative: entering starts it
+    };
+    const Case cases[] = {
+        {1, [](Shell& s) { s.view = 99; }, 760, 575},  // back from the poster, before the sheriff came
+        {2, [](Shell& s) { s.items["revolverloaded"].found = true; s.view = 196; }, -1, -1},
+        {3, [](Shell& s) {
+             s.flags.fireTimerState = 1;
+             s.items["fireextinguisher"].found = s.items["fireextinguisher"].presentInInventory = true;
+             s.handHolding = "fireextinguisher";
+             s.view = 1;
+         }, 200, 300},
+    };
+    for (const Case& c : cases) {
+        GameHarness game;
+        game.launchIntoGame();
+        c.setUp(game.shell());
+        game.shell().displayImages();
+        if (c.tapX >= 0) game.tap(c.tapX, c.tapY);
+        ASSERT_TRUE(game.shell().flags.sceneInProgress) << "scene " << c.scene;
+        EXPECT_TRUE(game.shell().scene(c.scene).visible) << "scene " << c.scene;
+        EXPECT_EQ(game.shell().view, sceneStageView(c.scene)) << "scene " << c.scene;
     }
 }
 

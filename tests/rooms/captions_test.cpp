@@ -116,5 +116,49 @@ TEST(CaptionLayout, PlatesStayOnScreenClearOfTheControlsTheMarksAndEachOther) {
     }
 }
 
+// A dial is drawn over its row's box with a turn mark, 20 px wide and 6 px tall,
+// 6 to 12 px inside its top and its bottom edge; the marks the captions keep clear
+// must hold both, or a plate may cover the arrow the player taps by.
+TEST(CaptionLayout, TheSafesMarksHoldEveryDialsTurnMarks) {
+    const auto contains = [](const Rect& outer, const Rect& inner) {
+        return outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
+    };
+    int dials = 0;
+    for (const rooms::ViewDef* view : rooms::allViews()) {
+        for (const rooms::Hotspot& row : view->rows) {
+            const std::string_view label = row.label;
+            if (label.rfind("dial ", 0) != 0 && label != "stuck digits") continue;
+            ++dials;
+            const float cx = (row.rect.x1 + row.rect.x2) / 2;
+            const Rect turnMarks[] = {{cx - 10, row.rect.y1 + 6, cx + 10, row.rect.y1 + 12},
+                                      {cx - 10, row.rect.y2 - 12, cx + 10, row.rect.y2 - 6}};
+            for (const Rect& t : turnMarks) {
+                const bool held = std::any_of(view->marks.begin(), view->marks.end(),
+                                              [&](const Rect& m) { return contains(m, t); });
+                EXPECT_TRUE(held) << "view " << view->number << " " << label << " at y " << t.y1;
+            }
+        }
+    }
+    EXPECT_EQ(dials, 9) << "the two safes' dials and the stuck digits";
+}
+
+// A poster's WANTED is drawn across it a fifth of the way down: a tag or caption
+// there hides the one word the player reads on it.
+TEST(CaptionLayout, EveryPostersWantedIsAMark) {
+    int posters = 0;
+    for (const rooms::ViewDef* view : rooms::allViews()) {
+        for (const rooms::Hotspot& row : view->rows) {
+            if (std::string_view(row.label) != "poster") continue;
+            ++posters;
+            const float cx = (row.rect.x1 + row.rect.x2) / 2;
+            const float cy = row.rect.y1 + (row.rect.y2 - row.rect.y1) * 0.2f;
+            const bool marked = std::any_of(view->marks.begin(), view->marks.end(),
+                                            [&](const Rect& m) { return m.contains(cx, cy); });
+            EXPECT_TRUE(marked) << "view " << view->number;
+        }
+    }
+    EXPECT_EQ(posters, 3) << "the hall's poster, its close-up and the store's";
+}
+
 }  // namespace
 }  // namespace dv::test

@@ -251,6 +251,50 @@ INSTANTIATE_TEST_SUITE_P(Languages, AlertKeys, testing::Values("en", "ar"),
                              return std::string(p.param);
                          });
 
+// The point a focused spot is tapped at: the grid point nearest its centre that a
+// tap reaches, found from the rectangles without scanning; checked against the scan
+// itself on every view, with the held-item box taking taps and without.
+std::optional<Point> scannedTapPoint(const rooms::World& shell, const rooms::ViewDef& view,
+                                     const rooms::ControlRows& controls, const rooms::Hotspot& row) {
+    const Rect r = row.rect;
+    const float cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
+    std::optional<Point> best;
+    float bestDistance = 0;
+    for (float x = r.x1; x <= r.x2; x += 2) {
+        for (float y = r.y1; y <= r.y2; y += 2) {
+            const float d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (best && d >= bestDistance) continue;
+            if (!shell.flags.hidingInterface && kHeldItemBox.contains(x, y)) continue;
+            if (rooms::matchRow(shell, view, controls, x, y) != &row) continue;
+            best = Point{x, y};
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+TEST_F(Focus, TapPointsAreTheScansNearestReachablePoints) {
+    for (const bool hidingInterface : {false, true}) {
+        shell().flags.hidingInterface = hidingInterface;
+        for (const rooms::ViewDef* view : rooms::allViews()) {
+            shell().view = view->number;
+            const rooms::ControlRows controls = rooms::controlRows(*view);
+            const auto check = [&](const rooms::Hotspot& row) {
+                const auto fast = rooms::tapPoint(shell(), *view, controls, row);
+                const auto scanned = scannedTapPoint(shell(), *view, controls, row);
+                const std::string where = "view " + std::to_string(view->number) + " " + row.label;
+                ASSERT_EQ(fast.has_value(), scanned.has_value()) << where;
+                if (fast) {
+                    EXPECT_EQ(fast->x, scanned->x) << where;
+                    EXPECT_EQ(fast->y, scanned->y) << where;
+                }
+            };
+            for (int i = 0; i < controls.count; ++i) check(controls.rows[i]);
+            for (const rooms::Hotspot& row : view->rows) check(row);
+        }
+    }
+}
+
 class FocusRingCaption : public RoomsTest, public testing::WithParamInterface<std::string_view> {
 protected:
     FocusRingCaption() : RoomsTest(inLanguage(std::string(GetParam()))) {}
@@ -273,6 +317,63 @@ TEST_P(FocusRingCaption, IsSetInThePlayersLanguage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FocusRingCaption, testing::ValuesIn(kSupportedLanguages),
+                         [](const testing::TestParamInfo<std::string_view>& p) {
+                             return std::string(p.param);
+                         });
+
+// The device language that the game detects as the table's code.
+std::string deviceTagOf(std::string_view code) {
+    if (code == "zhs") return "zh-Hans";
+    if (code == "zht") return "zh-Hant";
+    if (code == "ido") return "id";
+    if (code == "tl") return "fil";
+    return std::string(code);
+}
+
+class FocusNames : public RoomsTest, public testing::WithParamInterface<std::string_view> {
+protected:
+    FocusNames() : RoomsTest(withEveryTable(deviceTagOf(GetParam()))) {}
+    static HarnessOptions withEveryTable(const std::string& tag) {
+        HarnessOptions o = inLanguage(tag);
+        o.everyTable = true;
+        return o;
+    }
+    // The fixture's tables read "T<id>" for every text: a name of any other form was
+    // written into the code, in English, rather than taken from the player's table.
+    void expectTablesOnly(const std::string& screen) {
+        for (const FocusTarget& t : h.focus().targets()) {
+            const bool fromTable = t.caption.size() > 1 && t.caption[0] == 'T' &&
+                                   std::all_of(t.caption.begin() + 1, t.caption.end(), ::isdigit);
+            EXPECT_TRUE(fromTable) << screen << ": \"" << t.caption << "\"";
+        }
+    }
+};
+
+TEST_P(FocusNames, ComeFromThePlayersMessageTableOnEveryScreen) {
+    ASSERT_EQ(shell().currentLanguage, GetParam());
+    for (const rooms::ViewDef* view : rooms::allViews()) {
+        enter(view->number);
+        expectTablesOnly("view " + std::to_string(view->number));
+    }
+    shell().flags = Flags{};
+    enter(1);
+    hold("hammer");
+    shell().inventoryShown = true;
+    shell().zoomedItem.clear();
+    shell().displayImages();
+    expectTablesOnly("inventory");
+    shell().zoomedItem = "hammer";
+    shell().displayImages();
+    expectTablesOnly("zoom screen");
+    shell().inventoryShown = false;
+    shell().zoomedItem.clear();
+    shell().hintShown = true;
+    shell().currentHintKey = "findshares1";
+    shell().displayImages();
+    expectTablesOnly("hints");
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, FocusNames, testing::ValuesIn(kSupportedLanguages),
                          [](const testing::TestParamInfo<std::string_view>& p) {
                              return std::string(p.param);
                          });

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/files.h"
+#include "game/messages.h"
 #include "game/save_file.h"
 
 namespace dv::test {
@@ -68,6 +69,9 @@ void GameHarness::writeFixtureMessages() const {
         if (lang.empty() || (lang != "en" && lang.size() > 3)) continue;
         writeFixtureTable(resources_ / "messages" / (lang + ".txt"));
     }
+    if (!options_.everyTable) return;
+    for (const std::string_view code : kSupportedLanguages)
+        writeFixtureTable(resources_ / "messages" / (std::string(code) + ".txt"));
 }
 
 void GameHarness::writeFixtureTable(const std::filesystem::path& file) const {

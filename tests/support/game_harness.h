@@ -29,6 +29,9 @@ struct HarnessOptions {
     // Texts of the English fixture table; ids without an entry here and within
     // 1..1200 read "T<id>", ids above 1200 are missing.
     std::map<int, std::string> messages;
+    // The fixture table written for every language the game knows, not only for
+    // English and `language` (a device tag such as "zh-Hant" gets none otherwise).
+    bool everyTable = false;
     // Save file content written before the launch; nullopt = no file.
     std::optional<std::string> saveFile;
     // Installs service calls during start-up, as the modules will.

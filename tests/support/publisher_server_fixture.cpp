@@ -2,8 +2,10 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <sstream>
+#include <thread>
 
 #include "engine/files.h"
 #include "services/backbone/call_home.h"
@@ -111,22 +113,56 @@ std::string PublisherServerFixture::logIn(const std::string& password) const {
     return cookie.substr(0, cookie.find(';'));
 }
 
+namespace {
+
+// One line of the dashboard's CSV: every cell quoted, a quote doubled inside.
+std::vector<std::string> csvCells(const std::string& line) {
+    std::vector<std::string> cells;
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (cells.empty()) cells.emplace_back();
+        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+            cells.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            cells.emplace_back();
+        } else {
+            cells.back() += c;
+        }
+    }
+    return cells;
+}
+
+}  // namespace
+
 std::map<std::string, long long> PublisherServerFixture::exported(const std::string& cookie,
                                                                   const std::string& table) const {
+    std::map<std::string, long long> out;
+    const auto rows = exportedRows(cookie, table);
+    for (std::size_t r = 1; r < rows.size(); ++r) {  // past the column names
+        const auto& cells = rows[r];
+        if (cells.empty()) continue;
+        std::string label;
+        for (std::size_t i = 0; i + 1 < cells.size(); ++i) label += (i ? "|" : "") + cells[i];
+        out[label] = std::stoll(cells.back());
+    }
+    return out;
+}
+
+std::vector<std::vector<std::string>> PublisherServerFixture::exportedRows(const std::string& cookie,
+                                                                          const std::string& table) const {
     httplib::Client client("127.0.0.1", port());
     const auto r = client.Get(("/dashboard/export/" + table + ".csv").c_str(), {{"Cookie", cookie}});
-    std::map<std::string, long long> out;
+    std::vector<std::vector<std::string>> out;
     if (!r || r->status != 200) return out;
     std::istringstream lines(r->body);
     std::string line;
-    std::getline(lines, line);  // the column names
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const auto cut = line.rfind(',');
-        std::string label = line.substr(0, cut);
-        for (char& c : label)
-            if (c == ',') c = '|';
-        out[label] = std::stoll(line.substr(cut + 1));
+        out.push_back(csvCells(line));
     }
     return out;
 }
@@ -136,23 +172,54 @@ std::string gameSettingsFor(const std::string& baseUrl) {
            std::string(kTestRecipeToml);
 }
 
-std::string gameReport(const std::string& device, const std::string& primary, const std::string& secondary,
-                       long long configVersion, long long now, const std::string& game) {
+namespace {
+
+std::string reportBody(const ReportOrigin& origin, const std::string& device, const std::string& primary,
+                       const std::string& secondary, long long configVersion, long long now, const std::string& game) {
     backbone::ReportValues v;
     v.deviceId = device;
     v.configVersion = std::to_string(configVersion);
-    v.market = "simulator";
+    v.market = origin.market;
     v.version = "6";
-    v.country = "US";
+    v.country = origin.country;
     v.language = "en";
     v.primary = primary;
     v.secondary = secondary;
     v.token = game;
     v.businessModel = "lite";
-    v.gameLanguage = "en";
-    static int draw = 0;
-    ++draw;
+    v.gameLanguage = origin.language;
+    static std::atomic<int> draws{0};
+    const int draw = ++draws;
     return backbone::reportBody(v, {1 + draw % 900000, now, 1 + draw % 200000});
+}
+
+}  // namespace
+
+std::string gameReport(const std::string& device, const std::string& primary, const std::string& secondary,
+                       long long configVersion, long long now, const std::string& game) {
+    return reportBody({}, device, primary, secondary, configVersion, now, game);
+}
+
+std::string gameReportFrom(const ReportOrigin& origin, const std::string& device, const std::string& primary,
+                           const std::string& secondary, long long configVersion, long long now) {
+    return reportBody(origin, device, primary, secondary, configVersion, now, "qx.dv1");
+}
+
+std::vector<std::string> postReports(int port, const std::vector<std::string>& bodies) {
+    constexpr std::size_t kClients = 8;
+    std::vector<std::string> answers(bodies.size());
+    std::vector<std::thread> clients;
+    for (std::size_t c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", port);
+            client.set_read_timeout(10, 0);
+            for (std::size_t i = c; i < bodies.size(); i += kClients) {
+                const auto r = client.Post("/backbone/callhome.php", bodies[i], "application/x-www-form-urlencoded");
+                answers[i] = r ? r->body : "NO ANSWER";
+            }
+        });
+    for (auto& t : clients) t.join();
+    return answers;
 }
 
 }  // namespace dv::test

@@ -58,6 +58,9 @@ public:
     // The rows of a dashboard table's CSV export as label → count (labels of several
     // columns joined by '|').
     std::map<std::string, long long> exported(const std::string& cookie, const std::string& table) const;
+    // Every row of an export, the column names first, cells split at commas (for
+    // tables whose cells hold none).
+    std::vector<std::vector<std::string>> exportedRows(const std::string& cookie, const std::string& table) const;
 
     TempDir dir;
     const std::filesystem::path settingsFile;
@@ -72,5 +75,16 @@ std::string gameSettingsFor(const std::string& baseUrl);
 // A report body as the game writes it, with a fresh request key for `now`.
 std::string gameReport(const std::string& device, const std::string& primary, const std::string& secondary,
                        long long configVersion, long long now, const std::string& game = "qx.dv1");
+
+// Where a player is: the store (MID), the device's country and the game's language.
+struct ReportOrigin {
+    std::string market = "simulator", country = "US", language = "en";
+};
+std::string gameReportFrom(const ReportOrigin& origin, const std::string& device, const std::string& primary,
+                           const std::string& secondary, long long configVersion, long long now);
+
+// Posts the bodies to the server's report endpoint from a few clients at once; the
+// answers in the order of the bodies ("NO ANSWER" for a failed request).
+std::vector<std::string> postReports(int port, const std::vector<std::string>& bodies);
 
 }  // namespace dv::test

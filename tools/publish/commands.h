@@ -21,6 +21,8 @@ int runServe(const std::vector<std::string>& args);
 int runServer(const std::vector<std::string>& args);
 int runRelease(const std::vector<std::string>& args);
 int runRollback(const std::vector<std::string>& args);
+int runWiden(const std::vector<std::string>& args);
+int runExperiment(const std::vector<std::string>& args);
 int runPackage(const std::vector<std::string>& args);
 int runList(const std::vector<std::string>& args);
 int runPasswd(const std::vector<std::string>& args);

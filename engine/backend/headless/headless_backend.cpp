@@ -126,7 +126,8 @@ int runHeadless(Application& app, const BackendOptions& given) {
         return 1;
     }
 
-    sdl::SoftwareScreenshot shots(options.resourceDir, &session->log());
+    sdl::SoftwareScreenshot shots(options.resourceDir, &session->log(),
+                                  sdl::headlessTextureBudget(session->platform().settings));
     // Texts are laid out with the sizes the renderer will draw them at, so taps hit
     // exactly what the screenshots show.
     if (shots.ok()) {

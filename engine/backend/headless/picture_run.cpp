@@ -65,7 +65,8 @@ std::unique_ptr<PictureRun> PictureRun::start(Application& app, BackendOptions o
     impl->session = Session::open(options, std::move(config), error);
     if (!impl->session) return nullptr;
     impl->shots =
-        std::make_unique<sdl::SoftwareScreenshot>(options.resourceDir, &impl->session->log());
+        std::make_unique<sdl::SoftwareScreenshot>(options.resourceDir, &impl->session->log(),
+                                                  sdl::headlessTextureBudget(impl->session->platform().settings));
     if (!impl->shots->ok()) {
         *error = "the software renderer is not available";
         return nullptr;
@@ -121,7 +122,9 @@ bool PictureRun::shot(const fs::path& file, bool outlines) {
     if (outlines) {
         Stage overlay;
         overlay.setTextMeasurer(impl_->shots->renderer().measurer());
-        composeHelp(overlay, impl_->app->hoverTargets(), HelpState{true, std::nullopt, 0});
+        HelpState tab{true, std::nullopt, 0};
+        tab.keepClear = keepClearOf(s.stage(), *impl_->app);
+        composeHelp(overlay, impl_->app->hoverTargets(), tab);
         impl_->shots->renderOver(overlay);
     }
     Stage ring;

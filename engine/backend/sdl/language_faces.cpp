@@ -15,7 +15,9 @@ constexpr std::array kFaces = {
     LanguageFace{"hi", "hi", "Noto Sans Devanagari", "Deva"},
     LanguageFace{"ko", "ko", "Noto Sans CJK KR", "Hang"},
     LanguageFace{"ido", "id", "Noto Sans", "Latn"},
-    LanguageFace{"ar", "ar", "Noto Sans Arabic", "Arab", true},
+    // The UI cut: the same letters with the line height of the Latin faces, so
+    // wrapped texts are not shrunk to fit its taller lines.
+    LanguageFace{"ar", "ar", "Noto Sans Arabic UI", "Arab", true},
     LanguageFace{"bn", "bn", "Noto Sans Bengali", "Beng"},
     LanguageFace{"pa", "pa", "Noto Sans Gurmukhi", "Guru"},
     LanguageFace{"vi", "vi", "Noto Sans", "Latn"},

@@ -70,6 +70,13 @@ bool writePicture(const std::filesystem::path& file, int w, int h,
     return ok;
 }
 
+std::size_t headlessTextureBudget(const Settings& settings) {
+    constexpr std::int64_t kMostMiB = 4096;
+    const std::int64_t mib = settings.getInt("pictures.headless_cache_mib", 0);
+    const std::size_t asked = static_cast<std::size_t>(std::clamp<std::int64_t>(mib, 0, kMostMiB)) << 20;
+    return std::max(asked, kWindowTextureBudget);
+}
+
 SoftwareScreenshot::SoftwareScreenshot(std::filesystem::path resourceDir, const Logger* log,
                                        std::size_t textureBudgetBytes)
     : log_(log) {

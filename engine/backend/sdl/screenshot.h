@@ -6,6 +6,7 @@
 
 #include "engine/alerts.h"
 #include "engine/logger.h"
+#include "engine/settings.h"
 #include "engine/stage.h"
 #include "engine/backend/sdl/stage_renderer.h"
 
@@ -26,6 +27,11 @@ struct Pixel {
 // name ends in .jpg/.jpeg. For generated art, fixtures and benchmarks.
 bool writePicture(const std::filesystem::path& file, int w, int h,
                   const std::function<Pixel(int x, int y)>& pixelAt);
+
+// The picture cache of the headless runner and the gallery: the window's budget, so a
+// run shows the memory a player's window uses, unless pictures.headless_cache_mib
+// raises it (up to 4096 MiB; a smaller or unreadable value keeps the window's).
+std::size_t headlessTextureBudget(const Settings& settings);
 
 // A 1024x640 software render target of its own: needs no display and no video
 // subsystem, so the headless runner and the tests can take pictures of the stage.

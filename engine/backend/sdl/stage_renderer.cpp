@@ -255,22 +255,35 @@ void StageRenderer::logOnce(const std::string& key, const std::string& line) {
 }
 
 void StageRenderer::render(const Stage& stage, const Alerts& alerts) {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // A view's opaque picture paints every pixel of a target that is the screen and
+    // nothing more: clearing first would be painted over. A larger target has
+    // letterbox bars to clear.
+    const auto& order = stage.order();
+    const DisplayObject* lowest = order.empty() ? nullptr : stage.get(order[firstSeen(stage, coverTest())]);
+    int w = 0, h = 0;
+    const bool screenSized = SDL_GetRendererOutputSize(renderer_, &w, &h) == 0 && w == kScreenWidth &&
+                             h == kScreenHeight;
+    if (!screenSized || !lowest || !coversScreen(*lowest, coverTest())) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     draw(stage, alerts);
+}
+
+OpaquePicture StageRenderer::coverTest() {
+    // A candidate cover is decoded to learn whether it is opaque; it is drawn anyway.
+    return [this](const DisplayObject& o) {
+        int w = 0, h = 0;
+        SDL_Texture* const t = o.file.empty() ? nullptr : picture(o, w, h);
+        return t != nullptr && SDL_GetTextureUserData(t) == &kOpaque;
+    };
 }
 
 void StageRenderer::draw(const Stage& stage, const Alerts& alerts) {
     // What lies under an opaque picture covering the screen (the ambient layers kept
     // at the back) would only be painted over.
     const auto& order = stage.order();
-    // A candidate cover is decoded to learn whether it is opaque; it is drawn anyway.
-    const auto opaque = [this](const DisplayObject& o) {
-        int w = 0, h = 0;
-        SDL_Texture* const t = o.file.empty() ? nullptr : picture(o, w, h);
-        return t != nullptr && SDL_GetTextureUserData(t) == &kOpaque;
-    };
-    for (std::size_t i = firstSeen(stage, opaque); i < order.size(); ++i) {
+    for (std::size_t i = firstSeen(stage, coverTest()); i < order.size(); ++i) {
         if (const DisplayObject* o = stage.get(order[i])) drawObject(*o);
     }
     alertLanguage_ = stage.textLanguage();
@@ -292,10 +305,59 @@ void StageRenderer::drawObject(const DisplayObject& o) {
             fillShape(renderer_, o.x, o.y, o.width, o.height, 0, o.rotation, o.color, o.alpha);
             break;
         case ObjectKind::RoundedRect:
-            fillShape(renderer_, o.x, o.y, o.width, o.height, o.cornerRadius, o.rotation, o.color,
-                      o.alpha);
+            if (o.rotation == 0 && o.cornerRadius > 0) {
+                drawPlate(o);
+            } else {
+                fillShape(renderer_, o.x, o.y, o.width, o.height, o.cornerRadius, o.rotation, o.color,
+                          o.alpha);
+            }
             break;
     }
+}
+
+void StageRenderer::drawPlate(const DisplayObject& o) {
+    const int w = static_cast<int>(std::lround(o.width)), h = static_cast<int>(std::lround(o.height));
+    const Uint8 alpha = static_cast<Uint8>(std::lround(std::clamp(o.alpha, 0.0f, 1.0f) * 255.0f));
+    if (w <= 0 || h <= 0 || alpha == 0) return;
+    const float r = std::min({o.cornerRadius, float(w) / 2, float(h) / 2});
+    const std::string key = "plate:" + std::to_string(w) + "x" + std::to_string(h) + "r" +
+                            std::to_string(std::lround(r * 4)) + "#" + std::to_string(o.color.r) + "," +
+                            std::to_string(o.color.g) + "," + std::to_string(o.color.b) + "," +
+                            std::to_string(alpha);
+    int tw = 0, th = 0;
+    SDL_Texture* t = cache_.get(
+        key,
+        [&]() -> SDL_Texture* {
+            SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!s) return nullptr;
+            // The colour baked in, the pixels whose centres lie inside the rounded
+            // outline covered: the blend then needs no tinting.
+            const Uint32 inside = SDL_MapRGBA(s->format, o.color.r, o.color.g, o.color.b, alpha);
+            const Uint32 outside = SDL_MapRGBA(s->format, o.color.r, o.color.g, o.color.b, 0);
+            for (int y = 0; y < h; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+                const float py = float(y) + 0.5f;
+                for (int x = 0; x < w; ++x) {
+                    const float px = float(x) + 0.5f;
+                    const float dx = std::max({r - px, px - (float(w) - r), 0.0f});
+                    const float dy = std::max({r - py, py - (float(h) - r), 0.0f});
+                    row[x] = dx * dx + dy * dy <= r * r ? inside : outside;
+                }
+            }
+            SDL_Texture* made = SDL_CreateTextureFromSurface(renderer_, s);
+            SDL_FreeSurface(s);
+            if (made) SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+            return made;
+        },
+        tw, th);
+    if (!t) {
+        fillShape(renderer_, o.x, o.y, o.width, o.height, o.cornerRadius, 0, o.color, o.alpha);
+        return;
+    }
+    // Whole pixels, so that the copy is a plain blit with no scaling.
+    const SDL_Rect dst{static_cast<int>(std::lround(o.x - float(w) / 2)),
+                       static_cast<int>(std::lround(o.y - float(h) / 2)), w, h};
+    SDL_RenderCopy(renderer_, t, nullptr, &dst);
 }
 
 bool StageRenderer::opaquePicture(const DisplayObject& image) const {

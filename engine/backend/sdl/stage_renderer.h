@@ -9,6 +9,7 @@
 #include "engine/logger.h"
 #include "engine/picture_limits.h"
 #include "engine/stage.h"
+#include "engine/backend/frame_tracker.h"
 #include "engine/backend/sdl/font_library.h"
 #include "engine/backend/sdl/text_setter.h"
 #include "engine/backend/sdl/texture_cache.h"
@@ -61,6 +62,9 @@ public:
     // the box of a wrapped text. Install on the stage with setTextMeasurer(renderer.measurer()).
     void measureText(const DisplayObject& text, float& w, float& h);
     Stage::TextMeasurer measurer();
+    // The point size a text object is set at in its language's face, after any
+    // shrinking to fit its box or its maxWidth.
+    int setSize(const DisplayObject& text) { return drawnSize(text, fonts_.faceFor(text.language)); }
 
     // Pictures larger than these (by their header) are never decoded; the renderer
     // logs them once and draws nothing in their place. A scaled copy is never made
@@ -106,6 +110,11 @@ private:
     void drawTextImage(const PlacedText& placed, float rotation, Color color, float alpha);
 
     void drawObject(const DisplayObject& o);
+    // Whether a picture is opaque, for firstSeen() and coversScreen().
+    OpaquePicture coverTest();
+    // An upright rounded rectangle, from a texture of its size, colour and alpha made
+    // once: a plate costs one blended copy rather than a fan of triangles.
+    void drawPlate(const DisplayObject& o);
     void drawImage(const DisplayObject& o);
     // The decoded picture of an image object (from the cache), or null.
     SDL_Texture* picture(const DisplayObject& o, int& w, int& h);

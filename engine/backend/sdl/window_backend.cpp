@@ -174,6 +174,9 @@ public:
         if (!full) {
             SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
             SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+            // The frame a window manager draws round the window, while it is there.
+            frameTop_ = frameLeft_ = 0;
+            SDL_GetWindowBordersSize(window_, &frameTop_, &frameLeft_, nullptr, nullptr);
             SDL_Rect display{};
             if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) == 0) {
                 SDL_SetWindowPosition(window_, display.x, display.y);
@@ -183,13 +186,21 @@ public:
         } else {
             SDL_SetWindowFullscreen(window_, 0);
             SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
-            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            // A window manager places the frame where the window is asked to go, and
+            // the window itself inside it: asked for its own old place it would come
+            // back lower and to the right by the frame at every round trip.
+            SDL_SetWindowPosition(window_, windowed_.x - frameLeft_, windowed_.y - frameTop_);
         }
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         if (log_ != nullptr) {
             log_->line(std::string("WINDOW: full screen ") + (full ? "off" : "on") + ", drawing " +
                        std::to_string(w) + " x " + std::to_string(h));
+            if (!full) {
+                log_->line("WINDOW: windowed at " + std::to_string(windowed_.x) + "," +
+                           std::to_string(windowed_.y) + " in " + std::to_string(windowed_.w) + " x " +
+                           std::to_string(windowed_.h));
+            }
         }
     }
     void setLog(const Logger* log) { log_ = log; }
@@ -204,6 +215,7 @@ private:
     bool softwareOpenGl_ = false;
     std::string choice_;
     SDL_Rect windowed_{0, 0, kScreenWidth, kScreenHeight};  // place and size before full screen
+    int frameTop_ = 0, frameLeft_ = 0;                      // the window manager's frame then
     const Logger* log_ = nullptr;
 };
 

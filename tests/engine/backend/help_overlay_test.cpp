@@ -102,6 +102,29 @@ TEST(HelpOverlay, TagsOfSpotsSharingACornerDoNotCoverEachOther) {
         for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(overlap(tags[i], tags[j])) << i << " on " << j;
 }
 
+TEST(HelpOverlay, TagsKeepOffTheGamesCaptionsAndThePicturesWriting) {
+    struct Case {
+        const char* what;
+        Rect spot;
+        std::vector<Rect> keepClear;
+    };
+    const std::vector<Case> cases = {
+        // The spot's own caption plate sits in its top-left corner, where a tag goes first.
+        {"its own caption plate", Rect{100, 100, 400, 300}, {Rect{100, 100, 220, 130}}},
+        // A poster's WANTED across the top of the spot, and a caption at its foot.
+        {"a poster's writing", Rect{200, 40, 950, 430}, {Rect{200, 40, 950, 132}, Rect{200, 400, 950, 430}}},
+    };
+    for (const Case& c : cases) {
+        Stage overlay;
+        HelpState state{true, std::nullopt, 0};
+        state.keepClear = c.keepClear;
+        composeHelp(overlay, {HoverTarget{c.spot, "cupboard", "", ""}}, state);
+        const std::vector<Rect> tags = platesOf(overlay);
+        ASSERT_EQ(tags.size(), 1u) << c.what;
+        for (const Rect& k : c.keepClear) EXPECT_FALSE(overlap(tags.front(), k)) << c.what;
+    }
+}
+
 TEST(HelpOverlay, CaptionsBesideThePointerKeepOffTheGamesOwnTexts) {
     struct Case {
         const char* what;

@@ -221,7 +221,7 @@ TEST_F(ServerConfiguration, StoredVersionZeroIsNotReapplied) {
 }
 
 // Offline, or with no server address (as shipped), a configuration naming packages
-// sends and downloads nothing, and nothing claims to download. Without an address
+// sends and downloads nothing, and nothing claims to download or to have failed. Without an address
 // the game says so once, at start.
 TEST_F(ServerConfiguration, OfflineOrWithoutAServerNothingIsSentOrDownloaded) {
     const std::string noServer =
@@ -247,8 +247,10 @@ TEST_F(ServerConfiguration, OfflineOrWithoutAServerNothingIsSentOrDownloaded) {
         quiet.wait(1000);
         EXPECT_TRUE(quiet.requestedUrls().empty()) << c.key;
         EXPECT_TRUE(quiet.logged(c.notDownloading)) << c.key;
-        for (const std::string& line : quiet.logLines())
+        for (const std::string& line : quiet.logLines()) {
             EXPECT_EQ(line.find("BACKBONE: Downloading"), std::string::npos) << line;
+            EXPECT_EQ(line.find("SERVER CONFIG: Failed to get"), std::string::npos) << line;
+        }
         const auto& lines = quiet.logLines();
         EXPECT_EQ(std::count(lines.begin(), lines.end(), noServer), c.noServerLines) << c.key;
     }

@@ -449,6 +449,25 @@ protected:
     CarouselInArabic() : CarouselTest("google", "ar") {}
 };
 
+// "Previous" stands where a line starts, at the right, and still goes one higher.
+TEST_F(CarouselInArabic, TheShowcaseStripIsMirrored) {
+    start();
+    ASSERT_TRUE(draw(false, true));
+    at(720);
+    h.tap(kCentreX, kIconY);
+    h.wait(900);
+    const DisplayObject* previous = find("", "T1116");
+    const DisplayObject* next = find("", "T1117");
+    ASSERT_TRUE(previous && next);
+    EXPECT_GT(h.stage().bounds(*previous).x1, h.stage().bounds(*next).x2);
+    EXPECT_EQ(previous->align, TextAlign::Right);
+    EXPECT_EQ(next->align, TextAlign::Left);
+    const int shown = module().showcasedSlot();
+    h.tap(2 * 332 - kPreviousX, kStripY);
+    h.wait(300);
+    EXPECT_EQ(module().showcasedSlot(), shown % 5 + 1);
+}
+
 // Headings start where their language starts a line, above texts that do.
 TEST_F(CarouselInArabic, HeadingsStartAtTheRight) {
     start();

@@ -13,31 +13,50 @@ constexpr std::size_t kTrackedAddresses = 10000;
 
 }  // namespace
 
-long long LoginThrottle::waitFor(const std::string& address) {
+long long LoginThrottle::begin(const std::string& address) {
     const std::lock_guard<std::mutex> lock(mutex_);
+    const auto now = Clock::now();
     const auto found = records_.find(address);
-    if (found == records_.end()) return 0;
-    const auto left = std::chrono::duration_cast<std::chrono::seconds>(found->second.until - Clock::now()).count();
-    return std::max<long long>(0, left + (found->second.until > Clock::now() ? 1 : 0));
+    if (found != records_.end()) {
+        if (found->second.checking) return 1;
+        if (found->second.until > now)
+            return std::chrono::duration_cast<std::chrono::seconds>(found->second.until - now).count() + 1;
+    }
+    makeRoomLocked(address);
+    records_[address].checking = true;
+    return 0;
 }
 
-void LoginThrottle::failed(const std::string& address) {
+// The table stays bounded under a spray of addresses: those whose wait is over are
+// forgotten first.
+void LoginThrottle::makeRoomLocked(const std::string& address) {
+    if (records_.size() < kTrackedAddresses || records_.count(address)) return;
+    const auto now = Clock::now();
+    std::erase_if(records_, [now](const auto& r) { return !r.second.checking && r.second.until < now; });
+    if (records_.size() >= kTrackedAddresses) records_.erase(records_.begin());
+}
+
+void LoginThrottle::failed(const std::string& address, Clock::duration answerDelay) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (records_.size() >= kTrackedAddresses && !records_.count(address)) {
-        // Forget those whose wait is over; the table stays bounded under a spray of addresses.
-        const auto now = Clock::now();
-        std::erase_if(records_, [now](const auto& r) { return r.second.until < now; });
-        if (records_.size() >= kTrackedAddresses) records_.erase(records_.begin());
-    }
+    makeRoomLocked(address);
     Record& r = records_[address];
+    r.checking = false;
     r.failures = std::min(r.failures + 1, 30);
     const long long wait = std::min<long long>(kLongestWaitSeconds, 1LL << std::min(r.failures - 1, 20));
-    r.until = Clock::now() + std::chrono::seconds(wait);
+    r.until = Clock::now() + answerDelay + std::chrono::seconds(wait);
 }
 
 void LoginThrottle::succeeded(const std::string& address) {
     const std::lock_guard<std::mutex> lock(mutex_);
     records_.erase(address);
+}
+
+void LoginThrottle::abandoned(const std::string& address) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const auto found = records_.find(address);
+    if (found == records_.end()) return;
+    found->second.checking = false;
+    if (found->second.failures == 0) records_.erase(found);
 }
 
 void setPassword(Database& db, const std::string& password, int iterations) {

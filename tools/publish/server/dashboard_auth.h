@@ -17,20 +17,28 @@ struct Session {
     std::string csrf;   // echoed by every form of the session
 };
 
+// Taken before a password is checked, so parallel guesses from one address cannot
+// all pass: while one is being checked the others are refused.
 class LoginThrottle {
 public:
     using Clock = std::chrono::steady_clock;
-    // Seconds the address must still wait before its next try; 0 when it may try.
-    long long waitFor(const std::string& address);
-    // A failed try: each doubles the wait, up to five minutes.
-    void failed(const std::string& address);
+    // 0 when the address may try now, and its try is under way from then on; else
+    // the seconds it must still wait.
+    long long begin(const std::string& address);
+    // A failed try, answered after `answerDelay`: each doubles the wait, counted
+    // from the answer, up to five minutes.
+    void failed(const std::string& address, Clock::duration answerDelay = {});
     void succeeded(const std::string& address);
+    // A try that ended without a verdict (the database was away).
+    void abandoned(const std::string& address);
 
 private:
     struct Record {
         int failures = 0;
         Clock::time_point until;
+        bool checking = false;
     };
+    void makeRoomLocked(const std::string& address);
     std::mutex mutex_;
     std::map<std::string, Record> records_;
 };

@@ -29,20 +29,38 @@ svg{width:100%;max-width:30rem;height:auto;display:block;margin:.3rem 0 .6rem}
 .login{max-width:22rem;margin:3rem auto}
 .login input{width:100%;font:inherit;padding:.5rem;margin:.4rem 0 .8rem;border:1px solid #aab;border-radius:.3rem}
 .error{color:#a12a1a}
+.about{color:#505866;font-size:.95rem;margin:.2rem 0 .6rem}
+.scroll{overflow-x:auto}
+table.outcomes td,table.outcomes th{white-space:nowrap}
+table.outcomes td.n{text-align:right}
+.legend span{display:inline-block;margin-right:1rem;font-size:.9rem}
+.legend i{display:inline-block;width:.8rem;height:.8rem;border-radius:2px;margin-right:.3rem;vertical-align:-1px}
 )";
 
 constexpr std::size_t kOverviewRows = 8;
 
-std::string page(const std::string& title, const std::string& body) {
+std::string page(const std::string& title, const std::string& body) { return dashboardPage(title, body); }
+
+}  // namespace
+
+std::string dashboardPage(const std::string& title, const std::string& body) {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+           // An empty icon of its own, so browsers ask for no /favicon.ico.
+           "<link rel=\"icon\" href=\"data:,\">"
            "<title>" + htmlEscape(title) + "</title><style>" + kStyle + "</style></head><body>" + body +
            "</body></html>\n";
 }
 
+namespace {
+
 std::string query(const PageContext& c) { return "?game=" + htmlEscape(c.game); }
 
-std::string header(const PageContext& c) {
+std::string header(const PageContext& c) { return pageHeader(c); }
+
+}  // namespace
+
+std::string pageHeader(const PageContext& c) {
     std::string out = "<header><h1>Dustvale publisher &middot; " + htmlEscape(c.game) + "</h1>";
     if (c.games.size() > 1) {
         out += "<nav class=\"games\">";
@@ -55,6 +73,8 @@ std::string header(const PageContext& c) {
            "name=\"csrf\" value=\"" + htmlEscape(c.csrf) + "\"><button type=\"submit\">Log out</button></form>";
     return out + "</header>";
 }
+
+namespace {
 
 long long count(const std::vector<std::string>& row) {
     return row.empty() ? 0 : std::strtoll(row.back().c_str(), nullptr, 10);
@@ -126,7 +146,7 @@ std::string columnChart(const Table& t) {
 }
 
 std::string htmlTable(const Table& t, std::size_t rows) {
-    if (t.rows.empty()) return "<p class=\"empty\">No reports yet.</p>";
+    if (t.rows.empty()) return "<p class=\"empty\">" + htmlEscape(t.empty) + "</p>";
     std::string out = "<table><thead><tr>";
     for (std::size_t i = 0; i < t.columns.size(); ++i)
         out += std::string(i + 1 == t.columns.size() ? "<th class=\"n\">" : "<th>") + htmlEscape(t.columns[i]) + "</th>";
@@ -179,8 +199,8 @@ std::string loginPage(const std::string& dashboardPath, const std::string& messa
     return page("Log in · Dustvale publisher", body);
 }
 
-std::string overviewPage(const PageContext& c, const std::vector<Table>& tables) {
-    std::string body = header(c) + "<main>";
+std::string overviewPage(const PageContext& c, const std::vector<Table>& tables, const std::string& lead) {
+    std::string body = header(c) + "<main>" + lead;
     for (const Table& t : tables) {
         body += "<section id=\"" + t.name + "\"><h2><a href=\"" + c.dashboardPath + "/table/" + t.name + query(c) +
                 "\">" + htmlEscape(t.title) + "</a></h2>";
@@ -192,9 +212,31 @@ std::string overviewPage(const PageContext& c, const std::vector<Table>& tables)
 }
 
 std::string tablePage(const PageContext& c, const Table& t) {
+    const std::size_t pages = std::max<std::size_t>(1, (t.rows.size() + kRowsPerPage - 1) / kRowsPerPage);
+    const std::size_t current = std::clamp<std::size_t>(c.page, 1, pages);
+    Table shown = t;
+    if (t.chart != Chart::Columns) {
+        const std::size_t from = (current - 1) * kRowsPerPage, to = std::min(from + kRowsPerPage, t.rows.size());
+        shown.rows.assign(t.rows.begin() + static_cast<std::ptrdiff_t>(from),
+                          t.rows.begin() + static_cast<std::ptrdiff_t>(to));
+    }
     std::string body = header(c) + "<main><section id=\"" + t.name + "\"><h2>" + htmlEscape(t.title) + "</h2>";
-    body += t.chart == Chart::Columns ? chartSvg(t) : (t.chart == Chart::Bars ? barChart(t, t.rows.size()) : "");
-    body += htmlTable(t, t.rows.size()) + links(c, t) + "</section></main>";
+    if (t.chart == Chart::Columns) body += chartSvg(t);
+    if (t.chart == Chart::Bars) body += barChart(shown, shown.rows.size());
+    body += htmlTable(shown, shown.rows.size());
+    if (pages > 1) {
+        const auto pageLink = [&](std::size_t to, const char* text) {
+            return "<a href=\"" + c.dashboardPath + "/table/" + t.name + query(c) + "&amp;page=" + std::to_string(to) +
+                   "\">" + text + "</a>";
+        };
+        body += "<p class=\"links\">Rows " + std::to_string((current - 1) * kRowsPerPage + 1) + "\u2013" +
+                std::to_string((current - 1) * kRowsPerPage + shown.rows.size()) + " of " +
+                std::to_string(t.rows.size());
+        if (current > 1) body += " &middot; " + pageLink(current - 1, "Previous");
+        if (current < pages) body += " &middot; " + pageLink(current + 1, "Next");
+        body += "</p>";
+    }
+    body += links(c, t) + "</section></main>";
     return page(t.title + " · " + c.game, body);
 }
 

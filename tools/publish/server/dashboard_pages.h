@@ -13,12 +13,20 @@ struct PageContext {
     std::vector<std::string> games;
     std::string game;  // the one shown
     std::string csrf;
+    std::size_t page = 1;  // of a whole table, from 1
 };
 
+// Rows on one page of a whole table.
+inline constexpr std::size_t kRowsPerPage = 100;
+
 std::string loginPage(const std::string& dashboardPath, const std::string& message);
-std::string overviewPage(const PageContext& context, const std::vector<Table>& tables);
+// `lead` is HTML shown above the tables (the experiments and the retention).
+std::string overviewPage(const PageContext& context, const std::vector<Table>& tables, const std::string& lead = "");
 std::string tablePage(const PageContext& context, const Table& table);
 std::string htmlEscape(const std::string& text);
+// A whole page in the dashboard's look, and the header every page starts with.
+std::string dashboardPage(const std::string& title, const std::string& body);
+std::string pageHeader(const PageContext& context);
 // An SVG chart of the table's counts (its last column), or "" when it has none.
 std::string chartSvg(const Table& table);
 

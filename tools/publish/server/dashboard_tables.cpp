@@ -1,5 +1,7 @@
 #include "tools/publish/server/dashboard_tables.h"
 
+#include <string_view>
+
 namespace dv::publish::server {
 
 namespace {
@@ -10,6 +12,7 @@ struct Spec {
     Chart chart;
     std::vector<std::string> columns;
     const char* sql;  // $1 is the game
+    const char* empty;
 };
 
 #define PLAYERS_BY(column) \
@@ -21,27 +24,37 @@ struct Spec {
 const std::vector<Spec>& specs() {
     static const std::vector<Spec> all = {
         {"starts", "Starts per day", Chart::Columns, {"Day", "Starts"},
-         "SELECT day, count(*) FROM reports WHERE game = $1 AND event = 'Hi' GROUP BY day ORDER BY day"},
-        {"languages", "Players by language", Chart::Bars, {"Language", "Players"}, PLAYERS_BY("language")},
-        {"countries", "Players by country", Chart::Bars, {"Country", "Players"}, PLAYERS_BY("country")},
-        {"markets", "Players by market", Chart::Bars, {"Market", "Players"}, PLAYERS_BY("market")},
-        {"builds", "Players by build", Chart::Bars, {"Build", "Players"}, PLAYERS_BY("build")},
-        {"editions", "Players by edition", Chart::Bars, {"Edition", "Players"}, PLAYERS_BY("edition")},
+         "SELECT day, count(*) FROM reports WHERE game = $1 AND event = 'Hi' GROUP BY day ORDER BY day",
+         "No start reported yet."},
+        {"languages", "Players by language", Chart::Bars, {"Language", "Players"}, PLAYERS_BY("language"),
+         "No player reported yet."},
+        {"countries", "Players by country", Chart::Bars, {"Country", "Players"}, PLAYERS_BY("country"),
+         "No player reported yet."},
+        {"markets", "Players by market", Chart::Bars, {"Market", "Players"}, PLAYERS_BY("market"),
+         "No player reported yet."},
+        {"builds", "Players by build", Chart::Bars, {"Build", "Players"}, PLAYERS_BY("build"),
+         "No player reported yet."},
+        {"editions", "Players by edition", Chart::Bars, {"Edition", "Players"}, PLAYERS_BY("edition"),
+         "No player reported yet."},
         {"adoption", "Players by configuration version (the newest each has reported)", Chart::Bars,
          {"Configuration", "Players"},
          "SELECT version, count(*) FROM (SELECT device, max(config_version) AS version FROM reports "
-         "WHERE game = $1 GROUP BY device) AS newest GROUP BY version ORDER BY version"},
-        {"news", "Taps per news article", Chart::Bars, {"Article", "Taps"}, EVENTS_BY_DETAIL("news_tapped")},
-        {"carousel", "Taps per carousel game", Chart::Bars, {"Game", "Taps"}, EVENTS_BY_DETAIL("carousel_tapped")},
-        {"shares", "Shares per channel", Chart::Bars, {"Channel", "Shares"}, EVENTS_BY_DETAIL("game_shared")},
-        {"ratings", "Rating page opened", Chart::Bars, {"From", "Ratings"}, EVENTS_BY_DETAIL("rate_game")},
+         "WHERE game = $1 GROUP BY device) AS newest GROUP BY version ORDER BY version", "No player reported yet."},
+        {"news", "Taps per news article", Chart::Bars, {"Article", "Taps"}, EVENTS_BY_DETAIL("news_tapped"),
+         "No news article tapped yet."},
+        {"carousel", "Taps per carousel game", Chart::Bars, {"Game", "Taps"}, EVENTS_BY_DETAIL("carousel_tapped"),
+         "No carousel game tapped yet."},
+        {"shares", "Shares per channel", Chart::Bars, {"Channel", "Shares"}, EVENTS_BY_DETAIL("game_shared"),
+         "Nothing shared yet."},
+        {"ratings", "Rating page opened", Chart::Bars, {"From", "Ratings"}, EVENTS_BY_DETAIL("rate_game"),
+         "The rating page has not been opened yet."},
         {"finished", "Games finished", Chart::Bars, {"Milestone", "Players"},
          "SELECT detail, count(DISTINCT device) FROM reports WHERE game = $1 AND event = 'milestone' "
-         "GROUP BY detail ORDER BY 1"},
+         "GROUP BY detail ORDER BY 1", "No game finished yet."},
         {"adcycles", "Ad networks' full cycles", Chart::Bars, {"Networks in order", "Cycles"},
-         EVENTS_BY_DETAIL("ADS_CYCLED")},
+         EVENTS_BY_DETAIL("ADS_CYCLED"), "No ad network has completed a cycle yet."},
         {"rejected", "Reports refused (all games)", Chart::None, {"Day", "Reason", "Reports"},
-         "SELECT day, reason, count FROM rejections WHERE $1 = $1 ORDER BY day DESC, reason"},
+         "SELECT day, reason, count FROM rejections WHERE $1 = $1 ORDER BY day DESC, reason", "No report refused."},
     };
     return all;
 }
@@ -49,14 +62,15 @@ const std::vector<Spec>& specs() {
 #undef PLAYERS_BY
 #undef EVENTS_BY_DETAIL
 
+// A spreadsheet may split on ',' or ';' or a tab and may trim spaces before it
+// looks for a formula, so every cell is quoted and the first character that is not
+// a space decides whether it is defused.
 std::string csvCell(const std::string& value) {
-    std::string cell = value;
-    if (!cell.empty() && (cell[0] == '=' || cell[0] == '+' || cell[0] == '-' || cell[0] == '@' ||
-                          cell[0] == '\t' || cell[0] == '\r'))
-        cell = "'" + cell;
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
-    std::string quoted = "\"";
-    for (const char c : cell) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    const std::size_t first = value.find_first_not_of(' ');
+    const bool formula =
+        first != std::string::npos && std::string_view("=+-@\t\r").find(value[first]) != std::string_view::npos;
+    std::string quoted = formula ? "\"'" : "\"";
+    for (const char c : value) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 
@@ -71,7 +85,7 @@ std::vector<std::string> tableNames() {
 std::optional<Table> loadTable(Database& db, const std::string& name, const std::string& game) {
     for (const Spec& s : specs()) {
         if (name != s.name) continue;
-        Table table{s.name, s.title, s.chart, s.columns, {}};
+        Table table{s.name, s.title, s.chart, s.columns, {}, s.empty};
         for (const Row& row : db.query(s.sql, {text(game)})) {
             std::vector<std::string> cells;
             for (const auto& cell : row) cells.push_back(cell.value_or(""));

@@ -16,6 +16,7 @@ struct Table {
     Chart chart = Chart::Bars;
     std::vector<std::string> columns;
     std::vector<std::vector<std::string>> rows;  // the last column is the count
+    std::string empty = "No reports yet.";        // shown when it has no rows
 };
 
 // The table names, in the order the dashboard shows them.

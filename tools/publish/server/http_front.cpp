@@ -3,9 +3,13 @@
 #include <arpa/inet.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdarg>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -18,10 +22,23 @@ struct HttpFront::Exchange {
     HttpRequest request;
     std::optional<HttpResponse> response;
     bool tooLarge = false;
-    bool dispatched = false;
 };
 
 namespace {
+
+// Only forward-secret key exchanges, only AEAD ciphers, TLS 1.2 and 1.3, and the
+// server's order over the client's.
+constexpr const char* kTlsPriorities =
+    "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-CIPHER-ALL:+AES-256-GCM:+CHACHA20-POLY1305:+AES-128-GCM:"
+    "-MAC-ALL:+AEAD:-KX-ALL:+ECDHE-ECDSA:+ECDHE-RSA:%SERVER_PRECEDENCE";
+// Descriptors kept for the database, the log, epoll and the listening socket.
+constexpr long long kReservedDescriptors = 256;
+constexpr int kTickMs = 100;
+
+long long steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -52,17 +69,9 @@ std::string clientAddress(MHD_Connection* connection) {
     return text;
 }
 
-MHD_Result send(MHD_Connection* connection, const HttpResponse& r) {
-    MHD_Response* response =
-        r.persistent ? MHD_create_response_from_buffer(r.persistent->size(), const_cast<char*>(r.persistent->data()),
-                                                       MHD_RESPMEM_PERSISTENT)
-                     : MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()),
-                                                       MHD_RESPMEM_MUST_COPY);
-    if (!response) return MHD_NO;
-    for (const auto& [name, value] : r.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
-    const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(r.status), response);
-    MHD_destroy_response(response);
-    return queued;
+ConnectionWatch::Entry* watched(MHD_Connection* connection) {
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<ConnectionWatch::Entry*>(info->socket_context) : nullptr;
 }
 
 HttpResponse plain(int status, std::string text) {
@@ -78,8 +87,64 @@ MHD_Result requestThunk(void* cls, MHD_Connection* connection, const char* url, 
                : MHD_NO;
 }
 
-void completedThunk(void* cls, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
-    static_cast<HttpFront*>(cls)->onCompleted(state);
+void completedThunk(void* cls, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
+    static_cast<HttpFront*>(cls)->onCompleted(connection, state);
+}
+
+void connectionThunk(void* cls, MHD_Connection* connection, void** socketContext,
+                     MHD_ConnectionNotificationCode code) {
+    ConnectionWatch& watch = static_cast<HttpFront*>(cls)->watch();
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        *socketContext = info ? watch.opened(info->connect_fd, steadyMs()) : nullptr;
+    } else {
+        watch.closed(static_cast<ConnectionWatch::Entry*>(*socketContext));
+        *socketContext = nullptr;
+    }
+}
+
+void* requestLineThunk(void* cls, const char*, MHD_Connection* connection) {
+    static_cast<HttpFront*>(cls)->watch().requestLineRead(watched(connection), steadyMs());
+    return nullptr;
+}
+
+void loggerThunk(void* cls, const char* format, va_list args) {
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    const auto trimmed = [](std::string text) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text;
+    };
+    // The format names the kind, its blanks marked: the same complaint about any
+    // client is one kind.
+    std::string kind = "http: ";
+    for (const char* c = format; *c; ++c) {
+        if (*c != '%') {
+            kind += *c;
+            continue;
+        }
+        while (c[1] && !std::isalpha(static_cast<unsigned char>(c[1]))) ++c;
+        if (c[1]) ++c;
+        kind += "\u2026";
+    }
+    kind = trimmed(kind);
+    if (kind.ends_with('.')) kind.pop_back();
+    static_cast<const HttpFront*>(cls)->log(kind, "http: " + trimmed(line));
+}
+
+// The connections the descriptor limit leaves room for, raising the soft limit to
+// the hard one first.
+std::size_t connectionsAllowed() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    if (limit.rlim_cur == RLIM_INFINITY) return static_cast<std::size_t>(-1);
+    const long long room = static_cast<long long>(limit.rlim_cur) - kReservedDescriptors;
+    return static_cast<std::size_t>(std::max<long long>(16, room));
 }
 
 // A listening address for libmicrohttpd, IPv4 or IPv6.
@@ -117,8 +182,11 @@ HttpResponse& HttpResponse::with(std::string name, std::string value) {
     return *this;
 }
 
-HttpFront::HttpFront(HttpOptions options, std::function<bool(const HttpRequest&)> quick, Route route)
-    : options_(std::move(options)), quick_(std::move(quick)), route_(std::move(route)) {
+HttpFront::HttpFront(HttpOptions options, std::function<Lane(const HttpRequest&)> lane, Route route)
+    : options_(std::move(options)),
+      lane_(std::move(lane)),
+      route_(std::move(route)),
+      watch_(options_.idleTimeoutSeconds * 1000LL, options_.requestDeadlineSeconds * 1000LL) {
     ListenAddress address = listenAddress(options_.address, options_.port);
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
                      MHD_USE_TURBO | MHD_USE_ERROR_LOG;
@@ -129,20 +197,37 @@ HttpFront::HttpFront(HttpOptions options, std::function<bool(const HttpRequest&)
             throw std::runtime_error("this libmicrohttpd has no TLS; run behind a TLS proxy instead");
         flags |= MHD_USE_TLS;
     }
-    for (int i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { work(); });
+    if (const std::size_t room = connectionsAllowed(); room && options_.maxConnections > room) {
+        log("connections lowered", "limits.max_idle_connections lowered to " + std::to_string(room) +
+                                       ": the process may not open more descriptors");
+        options_.maxConnections = room;
+    }
+    workers_.most = options_.maxQueued;
+    slow_.most = options_.maxSlowQueued;
+    for (int i = 0; i < options_.workers; ++i) workers_.threads.emplace_back([this] { work(workers_); });
+    for (int i = 0; i < options_.slowWorkers; ++i) slow_.threads.emplace_back([this] { work(slow_); });
+    ticker_ = std::thread([this] { tick(); });
     std::vector<MHD_OptionItem> items = {
         {MHD_OPTION_SOCK_ADDR, 0, &address.storage},
         {MHD_OPTION_THREAD_POOL_SIZE, options_.eventThreads, nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, options_.idleTimeoutSeconds, nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(options_.maxConnections), nullptr},
         {MHD_OPTION_LISTEN_BACKLOG_SIZE, 4096, nullptr},
+        {MHD_OPTION_NOTIFY_CONNECTION, reinterpret_cast<intptr_t>(&connectionThunk), this},
+        {MHD_OPTION_URI_LOG_CALLBACK, reinterpret_cast<intptr_t>(&requestLineThunk), this},
     };
+    if (options_.connectionsPerAddress > 0)
+        items.push_back({MHD_OPTION_PER_IP_CONNECTION_LIMIT, static_cast<intptr_t>(options_.connectionsPerAddress),
+                         nullptr});
     if (tls) {
         items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(options_.tlsCertificate.c_str())});
         items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(options_.tlsPrivateKey.c_str())});
+        items.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)});
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
+    // The logger goes first, or libmicrohttpd writes what comes before it to stderr.
     daemon_ = MHD_start_daemon(flags, 0, nullptr, nullptr, &requestThunk, this,
+                               MHD_OPTION_EXTERNAL_LOGGER, &loggerThunk, this,
                                MHD_OPTION_NOTIFY_COMPLETED, &completedThunk, this,
                                MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
     if (!daemon_) {
@@ -155,22 +240,57 @@ HttpFront::HttpFront(HttpOptions options, std::function<bool(const HttpRequest&)
 
 HttpFront::~HttpFront() { stop(0); }
 
+void HttpFront::log(const std::string& kind, const std::string& line) const {
+    if (options_.log) options_.log(kind, line);
+}
+
 void HttpFront::stop(int graceMs) {
     if (daemon_) {
+        draining_ = true;
         MHD_quiesce_daemon(daemon_);  // no new connections; those open go on
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(graceMs);
         std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait_until(lock, until, [this] { return queue_.empty() && open_ == 0; });
+        // Connections that finish their answer come back idle: each round closes them.
+        const auto drained = [this] { return workers_.queue.empty() && slow_.queue.empty() && open_ == 0; };
+        const auto round = [until] {
+            return std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(kTickMs));
+        };
+        while (!idle_.wait_until(lock, round(), drained) && std::chrono::steady_clock::now() < until) {
+            lock.unlock();
+            watch_.closeIdle();
+            lock.lock();
+        }
     }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
-    for (std::thread& t : workers_) t.join();
-    workers_.clear();
+    tickWake_.notify_all();
+    for (Pool* pool : {&workers_, &slow_}) {
+        for (std::thread& t : pool->threads) t.join();
+        pool->threads.clear();
+    }
+    if (ticker_.joinable()) ticker_.join();
+    for (const auto& [when, exchange] : held_) MHD_resume_connection(exchange->connection);
+    held_.clear();
     if (daemon_) MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
+}
+
+int HttpFront::send(MHD_Connection* connection, const HttpResponse& r) const {
+    MHD_Response* response =
+        r.persistent ? MHD_create_response_from_buffer(r.persistent->size(), const_cast<char*>(r.persistent->data()),
+                                                       MHD_RESPMEM_PERSISTENT)
+                     : MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()),
+                                                       MHD_RESPMEM_MUST_COPY);
+    if (!response) return 0;
+    for (const auto& [name, value] : r.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
+    // A stopping server answers what is under way and takes no further request.
+    if (draining_) MHD_add_response_header(response, "Connection", "close");
+    const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(r.status), response);
+    MHD_destroy_response(response);
+    return queued == MHD_YES;
 }
 
 int HttpFront::onRequest(MHD_Connection* connection, const char* url, const char* method,
@@ -188,9 +308,14 @@ int HttpFront::onRequest(MHD_Connection* connection, const char* url, const char
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &collectHeader, &r.headers);
         MHD_get_connection_values(connection, MHD_COOKIE_KIND, &collect, &r.cookies);
         r.clientAddress = clientAddress(connection);
+        if (draining_) return send(connection, plain(503, "stopping\n").with("Retry-After", "5"));
+        // Refused from its headers alone: answered before any of the body is read and
+        // instead of "100 Continue"; the connection closes rather than read the rest.
         const std::string length = r.header("content-length");
-        if (!length.empty() && (length.size() > 12 || std::stoull("0" + length) > options_.maxBodyBytes))
+        if (!length.empty() && (length.size() > 12 || std::stoull("0" + length) > options_.maxBodyBytes)) {
             exchange->tooLarge = true;
+            return send(connection, plain(413, "request body too large\n").with("Connection", "close"));
+        }
         return 1;
     }
     if (*uploadSize != 0) {
@@ -205,49 +330,90 @@ int HttpFront::onRequest(MHD_Connection* connection, const char* url, const char
         *uploadSize = 0;
         return 1;
     }
-    if (exchange->response) return send(connection, *exchange->response) == MHD_YES;
-    if (exchange->tooLarge) return send(connection, plain(413, "request body too large\n")) == MHD_YES;
-    if (quick_(exchange->request)) {
+    if (exchange->response) return send(connection, *exchange->response);
+    watch_.requestRead(watched(connection));
+    if (exchange->tooLarge)
+        return send(connection, plain(413, "request body too large\n").with("Connection", "close"));
+    const Lane lane = lane_(exchange->request);
+    if (lane == Lane::Event) {
         try {
-            return send(connection, route_(exchange->request)) == MHD_YES;
+            return send(connection, route_(exchange->request));
         } catch (const std::exception&) {
-            return send(connection, plain(500, "internal error\n")) == MHD_YES;
+            return send(connection, plain(500, "internal error\n"));
         }
     }
-    if (!dispatch(exchange)) return send(connection, plain(503, "busy\n")) == MHD_YES;
+    if (!dispatch(exchange, lane == Lane::Slow ? slow_ : workers_))
+        return send(connection, plain(503, "busy\n").with("Retry-After", "1"));
     return 1;
 }
 
-bool HttpFront::dispatch(Exchange* exchange) {
+bool HttpFront::dispatch(Exchange* exchange, Pool& pool) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_ || queue_.size() >= options_.maxQueued) return false;
+    if (stopping_ || pool.queue.size() >= pool.most) return false;
     MHD_suspend_connection(exchange->connection);
-    exchange->dispatched = true;
-    queue_.push_back(exchange);
-    wake_.notify_one();
+    pool.queue.push_back(exchange);
+    wake_.notify_all();
     return true;
 }
 
-void HttpFront::work() {
+void HttpFront::work(Pool& pool) {
     while (true) {
         Exchange* exchange = nullptr;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            exchange = queue_.front();
-            queue_.pop_front();
+            wake_.wait(lock, [&] { return stopping_ || !pool.queue.empty(); });
+            if (pool.queue.empty()) return;
+            exchange = pool.queue.front();
+            pool.queue.pop_front();
         }
         try {
             exchange->response = route_(exchange->request);
         } catch (const std::exception&) {
             exchange->response = plain(500, "internal error\n");
         }
-        MHD_resume_connection(exchange->connection);
+        finish(exchange);
     }
 }
 
-void HttpFront::onCompleted(void** state) {
+void HttpFront::finish(Exchange* exchange) {
+    const int delay = exchange->response->delayMs;
+    if (delay <= 0) {
+        MHD_resume_connection(exchange->connection);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!stopping_) {
+            held_.emplace(steadyMs() + delay, exchange);
+            tickWake_.notify_all();
+            return;
+        }
+    }
+    MHD_resume_connection(exchange->connection);
+}
+
+// Resumes held answers when their time comes and enforces the connections' deadlines.
+void HttpFront::tick() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        long long next = steadyMs() + kTickMs;
+        if (!held_.empty()) next = std::min(next, held_.begin()->first);
+        tickWake_.wait_for(lock, std::chrono::milliseconds(std::max<long long>(1, next - steadyMs())));
+        const long long now = steadyMs();
+        while (!held_.empty() && held_.begin()->first <= now) {
+            MHD_resume_connection(held_.begin()->second->connection);
+            held_.erase(held_.begin());
+        }
+        lock.unlock();
+        watch_.sweep(now);
+        lock.lock();
+    }
+}
+
+void HttpFront::onCompleted(MHD_Connection* connection, void** state) {
+    watch_.answered(watched(connection), steadyMs());
+    // Also called for a request that ended before its headers did: no exchange yet.
+    if (!*state) return;
     delete static_cast<Exchange*>(*state);
     *state = nullptr;
     if (--open_ == 0) {

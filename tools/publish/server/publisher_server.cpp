@@ -1,6 +1,7 @@
 #include "tools/publish/server/publisher_server.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -9,6 +10,8 @@
 #include "tools/publish/report_decoding.h"
 #include "tools/publish/server/dashboard_pages.h"
 #include "tools/publish/server/dashboard_tables.h"
+#include "tools/publish/server/http_rules.h"
+#include "tools/publish/server/outcome_pages.h"
 #include "tools/publish/server/password.h"
 #include "tools/publish/server/schema.h"
 
@@ -104,6 +107,7 @@ PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
       tablesPool_(settings_.dashboardDatabase.empty() ? settings_.databaseAddress() : settings_.dashboardDatabase),
       limiter_(std::make_unique<RateLimiter>(settings_.requestsPerMinute)) {
     if (!hooks_.log) hooks_.log = [](const std::string&) {};
+    summary_ = std::make_unique<LogSummary>(hooks_.log);
     try {
         pool_.with([](Database& db) { ensureSchema(db); });
     } catch (const DatabaseError& e) {
@@ -129,7 +133,11 @@ PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
     http.eventThreads = std::max(1, std::min(8, static_cast<int>(std::thread::hardware_concurrency())));
     http.maxBodyBytes = settings_.maxBodyBytes;
     http.idleTimeoutSeconds = settings_.idleTimeoutSeconds;
+    http.requestDeadlineSeconds = settings_.requestDeadlineSeconds;
     http.maxConnections = settings_.maxIdleConnections;
+    http.connectionsPerAddress = static_cast<unsigned>(settings_.connectionsPerAddress);
+    http.slowWorkers = settings_.passwordChecksAtOnce;
+    http.log = [this](const std::string& kind, const std::string& line) { summary_->note(kind, line); };
     if (settings_.tls()) {
         std::string why;
         const auto read = [&](const std::filesystem::path& p) {
@@ -141,7 +149,7 @@ PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
         http.tlsPrivateKey = read(settings_.tlsPrivateKey);
     }
     front_ = std::make_unique<HttpFront>(
-        http, [this](const HttpRequest& r) { return isQuick(r); },
+        http, [this](const HttpRequest& r) { return laneOf(r); },
         [this](const HttpRequest& r) { return route(r); });
 }
 
@@ -152,6 +160,7 @@ void PublisherServer::stop() {
     stopped_ = true;
     front_->stop();
     writer_->stop();
+    summary_->flush();
 }
 
 std::string PublisherServer::baseUrl() const {
@@ -169,17 +178,25 @@ std::string PublisherServer::packageIdOf(const std::string& path) const {
     return path.substr(prefix.size(), path.size() - prefix.size() - 4);
 }
 
-bool PublisherServer::isQuick(const HttpRequest& r) {
-    if (r.method == "OPTIONS") return true;
-    if (r.method != "GET" && r.method != "HEAD") return false;
+// Password checks take a pool of their own, so a flood of logins never takes the
+// workers reports need.
+Lane PublisherServer::laneOf(const HttpRequest& r) {
+    if (r.method == "OPTIONS") return Lane::Event;
+    if (r.method == "POST" && r.path == std::string(kDashboard) + "/login") return Lane::Slow;
+    if (r.method != "GET" && r.method != "HEAD") return Lane::Worker;
     const std::string id = packageIdOf(r.path);
-    if (id.empty()) return false;
+    if (id.empty()) return Lane::Worker;
     const std::lock_guard<std::mutex> lock(packagesMutex_);
-    return packages_.count(id) != 0;
+    return packages_.count(id) != 0 ? Lane::Event : Lane::Worker;
+}
+
+std::string PublisherServer::clientOf(const HttpRequest& r) const {
+    return clientBehindProxies(r.clientAddress, r.header("x-forwarded-for"), settings_.trustedProxies);
 }
 
 HttpResponse PublisherServer::route(const HttpRequest& r) {
-    if (!limiter_->allow(r.clientAddress)) {
+    const std::string client = clientOf(r);
+    if (!limiter_->allow(client)) {
         if (r.path == settings_.basePath + "callhome.php") writer_->countRejection("rate limited");
         HttpResponse busy = textResponse(429, "");
         busy.with("Retry-After", "60");
@@ -195,22 +212,32 @@ HttpResponse PublisherServer::route(const HttpRequest& r) {
         return package(r, packageIdOf(r.path));
     }
     if (r.path == kDashboard || r.path.starts_with(std::string(kDashboard) + "/")) {
+        HttpResponse answer;
         try {
-            return dashboard(r);
+            answer = dashboard(r, client);
         } catch (const DatabaseError& e) {
-            hooks_.log(std::string("dashboard: database unavailable: ") + e.what());
-            return adminResponse(503, "<!DOCTYPE html><p>The database cannot be reached; try again shortly.</p>");
+            summary_->note("dashboard: database unavailable",
+                           std::string("dashboard: database unavailable: ") + e.what());
+            answer = adminResponse(503, "<!DOCTYPE html><p>The database cannot be reached; try again shortly.</p>");
         }
+        if (settings_.tls() || settings_.behindTlsProxy)
+            answer.with("Strict-Transport-Security", "max-age=31536000");
+        return answer;
     }
     return textResponse(404, "not found\n");
 }
 
+// Whether the answer carries the header depends on the Origin, so every answer
+// that may carry it says so, or a shared cache could hand one origin's answer to
+// another.
 void PublisherServer::allowOrigin(const HttpRequest& r, HttpResponse& response) const {
+    if (settings_.allowedOrigins.empty()) return;
+    response.with("Vary", "Origin");
     const std::string origin = r.header("origin");
     if (origin.empty()) return;
     for (const std::string& allowed : settings_.allowedOrigins) {
         if (allowed == "*" || allowed == origin) {
-            response.with("Access-Control-Allow-Origin", allowed == "*" ? "*" : origin).with("Vary", "Origin");
+            response.with("Access-Control-Allow-Origin", allowed == "*" ? "*" : origin);
             return;
         }
     }
@@ -260,7 +287,10 @@ HttpResponse PublisherServer::callHome(const HttpRequest& r) {
         return answer;
     }
     refreshReleases();
-    answer.body = releases_.answerFor(verdict.report->game, verdict.report->build, verdict.report->configVersion);
+    const Report& report = *verdict.report;
+    answer.body = releases_.answerFor(
+        {report.game, report.device, report.market, report.country, report.language, report.build},
+        report.configVersion, check.now);
     return answer;
 }
 
@@ -287,7 +317,8 @@ HttpResponse PublisherServer::package(const HttpRequest& r, const std::string& i
     try {
         found = cachedPackage(id);
     } catch (const DatabaseError& e) {
-        hooks_.log(std::string("package ") + id + ": database unavailable: " + e.what());
+        summary_->note("package: database unavailable",
+                       std::string("package ") + id + ": database unavailable: " + e.what());
         response = textResponse(503, "try again later\n");
         response.with("Retry-After", "30");
         allowOrigin(r, response);
@@ -297,7 +328,7 @@ HttpResponse PublisherServer::package(const HttpRequest& r, const std::string& i
     HttpResponse ok{200, ""};
     ok.with("ETag", found->etag).with("Cache-Control", "public, max-age=31536000, immutable");
     allowOrigin(r, ok);
-    if (r.header("if-none-match") == found->etag) {
+    if (ifNoneMatchHolds(r.header("if-none-match"), found->etag)) {
         ok.status = 304;
         return ok;
     }
@@ -306,9 +337,9 @@ HttpResponse PublisherServer::package(const HttpRequest& r, const std::string& i
     return ok;
 }
 
-HttpResponse PublisherServer::dashboard(const HttpRequest& r) {
+HttpResponse PublisherServer::dashboard(const HttpRequest& r, const std::string& client) {
     const std::string sub = r.path.substr(std::string(kDashboard).size());
-    if (sub == "/login") return login(r);
+    if (sub == "/login") return login(r, client);
     const auto cookie = r.cookies.find(kCookie);
     const std::optional<std::string> csrf =
         cookie == r.cookies.end()
@@ -325,13 +356,25 @@ HttpResponse PublisherServer::dashboard(const HttpRequest& r) {
     for (const Game& g : settings_.games) context.games.push_back(g.id);
     if (const auto game = r.query.find("game"); game != r.query.end() && settings_.game(game->second))
         context.game = game->second;
+    if (const auto page = r.query.find("page"); page != r.query.end())
+        context.page = static_cast<std::size_t>(std::max(1LL, std::atoll(page->second.c_str())));
 
+    const long long today = now() / 86400;
     if (sub.empty() || sub == "/") {
         std::vector<Table> tables;
+        std::string lead;
         tablesPool_.with([&](Database& db) {
+            lead = outcomeOverview(db, context, today);
             for (const std::string& name : tableNames()) tables.push_back(*loadTable(db, name, context.game));
         });
-        return adminResponse(200, overviewPage(context, tables));
+        return adminResponse(200, overviewPage(context, tables, lead));
+    }
+    if (const auto outcome =
+            tablesPool_.with([&](Database& db) { return outcomePage(db, context, sub, today); })) {
+        HttpResponse page = adminResponse(200, outcome->body, outcome->contentType);
+        if (!outcome->fileName.empty())
+            page.with("Content-Disposition", "attachment; filename=\"" + outcome->fileName + "\"");
+        return page;
     }
     for (const char* kind : {"/table/", "/export/"}) {
         if (!sub.starts_with(kind)) continue;
@@ -349,30 +392,39 @@ HttpResponse PublisherServer::dashboard(const HttpRequest& r) {
     return adminResponse(404, "no such page\n", "text/plain; charset=utf-8");
 }
 
-HttpResponse PublisherServer::login(const HttpRequest& r) {
+HttpResponse PublisherServer::login(const HttpRequest& r, const std::string& client) {
     if (r.method == "GET") return adminResponse(200, loginPage(kDashboard, ""));
     if (r.method != "POST") return adminResponse(405, "", "text/plain; charset=utf-8");
     if (!sameSitePost(r))
         return adminResponse(403, "cross-site request refused\n", "text/plain; charset=utf-8");
-    if (const long long wait = throttle_.waitFor(r.clientAddress); wait > 0) {
+    // The try is counted before the password is looked at, so guesses sent in
+    // parallel wait their turn like guesses sent one after another.
+    if (const long long wait = throttle_.begin(client); wait > 0) {
         HttpResponse slow = adminResponse(
             429, loginPage(kDashboard, "Too many failed logins. Try again in " + std::to_string(wait) + "\u00a0s."));
         slow.with("Retry-After", std::to_string(wait));
         return slow;
     }
     const std::string password = formValue(r.body, "password");
-    const auto session = pool_.with([&](Database& db) -> std::optional<Session> {
-        if (!hasPassword(db)) return std::nullopt;
-        return logIn(db, password, settings_.sessionHours, now());
-    });
-    if (!session) {
-        hooks_.log("dashboard: failed login from " + r.clientAddress);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kFailedLoginPauseMs));
-        // The wait counts from the answer, so a client cannot sleep through it.
-        throttle_.failed(r.clientAddress);
-        return adminResponse(401, loginPage(kDashboard, "Wrong password."));
+    std::optional<Session> session;
+    try {
+        session = pool_.with([&](Database& db) -> std::optional<Session> {
+            if (!hasPassword(db)) return std::nullopt;
+            return logIn(db, password, settings_.sessionHours, now());
+        });
+    } catch (...) {
+        throttle_.abandoned(client);
+        throw;
     }
-    throttle_.succeeded(r.clientAddress);
+    if (!session) {
+        summary_->note("dashboard: failed login", "dashboard: failed login from " + client);
+        throttle_.failed(client, std::chrono::milliseconds(kFailedLoginPauseMs));
+        // Answered after a pause that holds no thread.
+        HttpResponse refused = adminResponse(401, loginPage(kDashboard, "Wrong password."));
+        refused.delayMs = kFailedLoginPauseMs;
+        return refused;
+    }
+    throttle_.succeeded(client);
     HttpResponse done = redirect(kDashboard);
     const bool secure = settings_.tls() || settings_.behindTlsProxy;
     done.with("Set-Cookie", std::string(kCookie) + "=" + session->token + "; Path=" + kDashboard +

@@ -13,6 +13,7 @@
 #include "tools/publish/server/dashboard_auth.h"
 #include "tools/publish/server/database.h"
 #include "tools/publish/server/http_front.h"
+#include "tools/publish/server/log_summary.h"
 #include "tools/publish/server/releases.h"
 #include "tools/publish/server/report_writer.h"
 #include "tools/publish/server/server_settings.h"
@@ -47,12 +48,13 @@ private:
     class RateLimiter;
 
     HttpResponse route(const HttpRequest& request);
-    bool isQuick(const HttpRequest& request);
+    Lane laneOf(const HttpRequest& request);
+    std::string clientOf(const HttpRequest& request) const;
     HttpResponse callHome(const HttpRequest& request);
     HttpResponse package(const HttpRequest& request, const std::string& id);
     HttpResponse preflight(const HttpRequest& request);
-    HttpResponse dashboard(const HttpRequest& request);
-    HttpResponse login(const HttpRequest& request);
+    HttpResponse dashboard(const HttpRequest& request, const std::string& client);
+    HttpResponse login(const HttpRequest& request, const std::string& client);
     HttpResponse logout(const HttpRequest& request, const std::string& csrf);
     void allowOrigin(const HttpRequest& request, HttpResponse& response) const;
     std::shared_ptr<const Package> cachedPackage(const std::string& id);
@@ -62,6 +64,7 @@ private:
 
     ServerSettings settings_;
     ServerHooks hooks_;
+    std::unique_ptr<LogSummary> summary_;  // lines a client can make the server repeat
     DatabasePool pool_;
     DatabasePool tablesPool_;  // the dashboard's queries: a read replica when one is set
     std::unique_ptr<ReportWriter> writer_;

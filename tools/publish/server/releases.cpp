@@ -1,5 +1,7 @@
 #include "tools/publish/server/releases.h"
 
+#include <algorithm>
+
 #include "engine/logger.h"
 #include "services/backbone/keys.h"
 #include "services/backbone/package_index.h"
@@ -86,42 +88,86 @@ long long newestVersion(Database& db, const std::string& game) {
 
 void begin(Database& db) { db.run(db.dialect() == Dialect::Sqlite ? "BEGIN IMMEDIATE" : "BEGIN"); }
 
+// A typo in a build would aim the release at nobody; builds are the settings' own.
+bool knownBuilds(const Game& game, const Target& target, std::string* why) {
+    for (const std::string& b : target.builds) {
+        bool known = false;
+        for (const BuildRecipe& recipe : game.builds) known = known || recipe.version == b;
+        if (!known) return refuse(why, "game " + game.id + " has no build " + b + " in the settings");
+    }
+    return true;
+}
+
+constexpr const char* kTargetColumns =
+    "t.markets, t.countries, t.languages, t.builds, t.share_bp, t.starts_at, t.experiment, t.arm, t.arms";
+
+// The target in the row's columns from `first` on, in kTargetColumns' order.
+Target targetFrom(const Row& r, std::size_t first) {
+    const auto cell = [&](std::size_t i) { return r[first + i].value_or(""); };
+    Target t;
+    t.markets = splitList(cell(0));
+    t.countries = splitList(cell(1));
+    t.languages = splitList(cell(2));
+    t.builds = splitList(cell(3));
+    t.shareBp = static_cast<int>(std::stoll(cell(4)));
+    t.startsAt = std::stoll(cell(5));
+    t.experiment = cell(6);
+    t.arm = static_cast<int>(std::stoll(cell(7)));
+    t.arms = static_cast<int>(std::stoll(cell(8)));
+    return t;
+}
+
+void storeTarget(Database& db, const std::string& game, long long version, const Target& t) {
+    db.run("INSERT INTO release_targets (game, version, markets, countries, languages, builds, share_bp, starts_at, "
+           "experiment, arm, arms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)",
+           {text(game), integer(version), text(joinList(t.markets)), text(joinList(t.countries)),
+            text(joinList(t.languages)), text(joinList(t.builds)), integer(t.shareBp), integer(t.startsAt),
+            text(t.experiment), integer(t.arm), integer(t.arms)});
+}
+
 }  // namespace
+
+void beginReleases(Database& db) {
+    begin(db);
+    if (db.dialect() == Dialect::Postgres) db.run("LOCK TABLE releases IN SHARE ROW EXCLUSIVE MODE");
+}
+
+std::optional<ReleaseOutcome> releaseWithin(Database& db, const Game& game, const std::string& contents,
+                                            std::optional<long long> fromVersion, long long now,
+                                            const Target& target, std::string* why) {
+    ServerRecord record;
+    std::optional<long long> asked;
+    if (!readContents(contents, record, asked, why) || !knownBuilds(game, target, why)) return std::nullopt;
+    const std::string stored = joinRecord(record);
+    const long long next = newestVersion(db, game.id) + 1;
+    if (asked && *asked < next) {
+        *why = "version " + std::to_string(*asked) + " is not greater than the newest release (" +
+               std::to_string(next - 1) + "); versions only grow";
+        return std::nullopt;
+    }
+    ReleaseOutcome outcome{asked.value_or(next), {}};
+    for (const BuildRecipe& build : game.builds) {
+        ServerRecord forBuild = record;
+        std::string signedText;
+        if (!withPackageKeys(db, build, forBuild, why) || !signFor(build, outcome.version, forBuild, signedText, why))
+            return std::nullopt;
+        db.run("INSERT INTO releases (game, version, build, config, contents, released_at, from_version) "
+               "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+               {text(game.id), integer(outcome.version), text(build.version), text(signedText), text(stored),
+                integer(now), fromVersion ? integer(*fromVersion) : null()});
+        outcome.signedByBuild.emplace_back(build.version, signedText);
+    }
+    if (!target.everyone()) storeTarget(db, game.id, outcome.version, target);
+    return outcome;
+}
 
 std::optional<ReleaseOutcome> releaseConfiguration(Database& db, const Game& game, const std::string& contents,
                                                    std::optional<long long> fromVersion, long long now,
-                                                   std::string* why) {
-    ServerRecord record;
-    std::optional<long long> asked;
-    if (!readContents(contents, record, asked, why)) return std::nullopt;
-    const std::string stored = joinRecord(record);
-    begin(db);
+                                                   std::string* why, const Target& target) {
+    beginReleases(db);
     try {
-        if (db.dialect() == Dialect::Postgres)
-            db.run("LOCK TABLE releases IN SHARE ROW EXCLUSIVE MODE");
-        const long long next = newestVersion(db, game.id) + 1;
-        if (asked && *asked < next) {
-            db.run("ROLLBACK");
-            *why = "version " + std::to_string(*asked) + " is not greater than the newest release (" +
-                   std::to_string(next - 1) + "); versions only grow";
-            return std::nullopt;
-        }
-        ReleaseOutcome outcome{asked.value_or(next), {}};
-        for (const BuildRecipe& build : game.builds) {
-            ServerRecord forBuild = record;
-            std::string signedText;
-            if (!withPackageKeys(db, build, forBuild, why) ||
-                !signFor(build, outcome.version, forBuild, signedText, why)) {
-                db.run("ROLLBACK");
-                return std::nullopt;
-            }
-            db.run("INSERT INTO releases (game, version, build, config, contents, released_at, from_version) "
-                   "VALUES ($1, $2, $3, $4, $5, $6, $7)",
-                   {text(game.id), integer(outcome.version), text(build.version), text(signedText),
-                    text(stored), integer(now), fromVersion ? integer(*fromVersion) : null()});
-            outcome.signedByBuild.emplace_back(build.version, signedText);
-        }
-        db.run("COMMIT");
+        auto outcome = releaseWithin(db, game, contents, fromVersion, now, target, why);
+        db.run(outcome ? "COMMIT" : "ROLLBACK");
         return outcome;
     } catch (...) {
         try {
@@ -130,6 +176,27 @@ std::optional<ReleaseOutcome> releaseConfiguration(Database& db, const Game& gam
         }
         throw;
     }
+}
+
+bool widenRelease(Database& db, const Game& game, long long version, int shareBp, std::string* why) {
+    const auto rows = db.query("SELECT share_bp, experiment FROM release_targets WHERE game = $1 AND version = $2",
+                               {text(game.id), integer(version)});
+    if (rows.empty()) {
+        const bool exists = scalar(db, "SELECT count(*) FROM releases WHERE game = $1 AND version = $2",
+                                   {text(game.id), integer(version)}) > 0;
+        return refuse(why, exists ? "version " + std::to_string(version) + " went to all its players already"
+                                  : "game " + game.id + " has no release " + std::to_string(version));
+    }
+    if (!rows[0][1].value_or("").empty())
+        return refuse(why, "version " + std::to_string(version) + " is an arm of experiment " + *rows[0][1] +
+                               "; an experiment keeps its share until it stops");
+    const int current = static_cast<int>(std::stoll(rows[0][0].value_or("0")));
+    if (shareBp < current)
+        return refuse(why, "version " + std::to_string(version) + " reaches " + shareText(current) +
+                               " already; a staged release only grows (release a new version to take it back)");
+    db.run("UPDATE release_targets SET share_bp = $3 WHERE game = $1 AND version = $2",
+           {text(game.id), integer(version), integer(shareBp)});
+    return true;
 }
 
 std::optional<ReleaseOutcome> rollBack(Database& db, const Game& game, long long version, long long now,
@@ -176,31 +243,58 @@ std::vector<StoredPackage> listPackages(Database& db) {
 
 std::vector<ReleaseRow> listReleases(Database& db) {
     std::vector<ReleaseRow> out;
-    for (const Row& r : db.query("SELECT game, build, version, released_at, from_version, contents, config "
-                                 "FROM releases ORDER BY game, version, build")) {
+    for (const Row& r : db.query(
+             std::string("SELECT r.game, r.build, r.version, r.released_at, r.from_version, r.contents, r.config, ") +
+             kTargetColumns + " FROM releases r LEFT JOIN release_targets t ON t.game = r.game AND t.version = r.version "
+             "ORDER BY r.game, r.version, r.build")) {
         ReleaseRow row{r[0].value_or(""), r[1].value_or(""), std::stoll(r[2].value_or("0")),
-                       std::stoll(r[3].value_or("0")), std::nullopt, r[5].value_or(""), r[6].value_or("")};
+                       std::stoll(r[3].value_or("0")), std::nullopt, r[5].value_or(""), r[6].value_or(""), {}};
         if (r[4]) row.fromVersion = std::stoll(*r[4]);
+        if (r[11]) row.target = targetFrom(r, 7);
         out.push_back(std::move(row));
     }
     return out;
 }
 
-std::string ReleaseCache::answerFor(const std::string& game, const std::string& build, long long version) const {
+std::optional<Target> releaseTarget(Database& db, const std::string& game, long long version) {
+    const auto rows = db.query(std::string("SELECT ") + kTargetColumns +
+                                   " FROM release_targets t WHERE t.game = $1 AND t.version = $2",
+                               {text(game), integer(version)});
+    if (rows.empty()) return std::nullopt;
+    return targetFrom(rows[0], 0);
+}
+
+std::map<long long, long long> holdersByVersion(Database& db, const std::string& game) {
+    std::map<long long, long long> out;
+    for (const Row& r : db.query("SELECT version, count(*) FROM players WHERE game = $1 GROUP BY version",
+                                 {text(game)}))
+        out[std::stoll(r[0].value_or("0"))] = std::stoll(r[1].value_or("0"));
+    return out;
+}
+
+std::string ReleaseCache::answerFor(const Audience& who, long long version, long long now) const {
     const std::lock_guard<std::mutex> lock(mutex_);
-    const auto found = newest_.find({game, build});
-    if (found == newest_.end() || found->second.first <= version) return "";
-    return found->second.second;
+    const auto found = byBuild_.find({who.game, who.build});
+    if (found == byBuild_.end()) return "";
+    for (const Candidate& c : found->second) {
+        if (c.version <= version) return "";
+        if (admits(c.target, who, c.version, now)) return c.config;
+    }
+    return "";
 }
 
 void ReleaseCache::replace(const std::vector<ReleaseRow>& rows) {
-    std::map<std::pair<std::string, std::string>, std::pair<long long, std::string>> newest;
-    for (const ReleaseRow& r : rows) {
-        auto& slot = newest[{r.game, r.build}];
-        if (slot.second.empty() || r.version > slot.first) slot = {r.version, r.config};
+    std::map<std::pair<std::string, std::string>, std::vector<Candidate>> byBuild;
+    for (const ReleaseRow& r : rows) byBuild[{r.game, r.build}].push_back({r.version, r.config, r.target});
+    for (auto& [key, candidates] : byBuild) {
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.version > b.version; });
+        const auto forEveryone = std::find_if(candidates.begin(), candidates.end(),
+                                              [](const Candidate& c) { return c.target.everyone(); });
+        if (forEveryone != candidates.end()) candidates.erase(forEveryone + 1, candidates.end());
     }
     const std::lock_guard<std::mutex> lock(mutex_);
-    newest_ = std::move(newest);
+    byBuild_ = std::move(byBuild);
 }
 
 }  // namespace dv::publish::server

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "tools/publish/server/outcome_rollups.h"
 #include "tools/publish/server/schema.h"
 
 namespace dv::publish::server {
@@ -22,6 +23,14 @@ std::vector<Param> reportParams(const Report& r) {
     return {integer(r.receivedAt), text(utcDay(r.receivedAt)), text(r.game), text(r.edition),
             text(r.build), text(r.market), integer(r.configVersion), text(r.language),
             text(r.country), text(r.systemLanguage), text(r.event), text(r.detail), text(r.device)};
+}
+
+template <class Batch>
+std::vector<const Report*> reportsOf(const Batch& batch) {
+    std::vector<const Report*> reports;
+    reports.reserve(batch.size());
+    for (const auto& p : batch) reports.push_back(&p->report);
+    return reports;
 }
 
 }  // namespace
@@ -135,6 +144,7 @@ void ReportWriter::commit(Batch& batch,
         }
         db_->run("BEGIN");
         for (const auto& p : batch) db_->run(kInsertReport, reportParams(p->report));
+        rollUp(*db_, reportsOf(batch));
         for (const auto& [key, count] : rejections)
             db_->run(kCountRejection, {text(key.first), text(key.second), integer(count)});
         db_->run("COMMIT");

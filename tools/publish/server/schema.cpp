@@ -1,5 +1,7 @@
 #include "tools/publish/server/schema.h"
 
+#include "tools/publish/server/outcome_rollups.h"
+
 #include <ctime>
 #include <vector>
 
@@ -33,6 +35,23 @@ std::vector<std::string> commonTables(const std::string& blobType) {
     };
 }
 
+// Whom a release is for (a release without a row here is for everyone), and the
+// experiments with the release of each arm.
+std::vector<std::string> targetingTables() {
+    std::vector<std::string> tables = {
+        "CREATE TABLE IF NOT EXISTS release_targets (game TEXT NOT NULL, version BIGINT NOT NULL, "
+        "markets TEXT NOT NULL, countries TEXT NOT NULL, languages TEXT NOT NULL, builds TEXT NOT NULL, "
+        "share_bp INTEGER NOT NULL, starts_at BIGINT NOT NULL, experiment TEXT NOT NULL, arm INTEGER NOT NULL, "
+        "arms INTEGER NOT NULL, PRIMARY KEY (game, version))",
+        "CREATE TABLE IF NOT EXISTS experiments (game TEXT NOT NULL, name TEXT NOT NULL, started_at BIGINT NOT NULL, "
+        "stopped_at BIGINT, kept_arm TEXT, final_version BIGINT, PRIMARY KEY (game, name))",
+        "CREATE TABLE IF NOT EXISTS experiment_arms (game TEXT NOT NULL, name TEXT NOT NULL, arm INTEGER NOT NULL, "
+        "label TEXT NOT NULL, version BIGINT NOT NULL, PRIMARY KEY (game, name, arm))",
+    };
+    for (std::string& sql : rollupTables()) tables.push_back(std::move(sql));
+    return tables;
+}
+
 std::string partitionName(long long dayStart) {
     return "reports_" + utcDay(dayStart).replace(4, 1, "").replace(6, 1, "");
 }
@@ -55,8 +74,10 @@ void ensureSchema(Database& db) {
             db.run(std::string("CREATE TABLE IF NOT EXISTS reports (id INTEGER PRIMARY KEY, ") +
                    kReportColumns + ")");
             for (const std::string& sql : commonTables("BLOB")) db.run(sql);
+            for (const std::string& sql : targetingTables()) db.run(sql);
             db.run("CREATE INDEX IF NOT EXISTS reports_by_game_day ON reports (game, day)");
             db.run("CREATE INDEX IF NOT EXISTS reports_by_time ON reports (received_at)");
+            backfillRollups(db);
             db.run("COMMIT");
         } catch (...) {
             db.run("ROLLBACK");
@@ -70,7 +91,9 @@ void ensureSchema(Database& db) {
         db.run(std::string("CREATE TABLE IF NOT EXISTS reports (id BIGSERIAL, ") + kReportColumns +
                ", PRIMARY KEY (received_at, id)) PARTITION BY RANGE (received_at)");
         for (const std::string& sql : commonTables("BYTEA")) db.run(sql);
+        for (const std::string& sql : targetingTables()) db.run(sql);
         db.run("CREATE INDEX IF NOT EXISTS reports_by_game_day ON reports (game, day)");
+        backfillRollups(db);
         db.run("COMMIT");
     } catch (...) {
         db.run("ROLLBACK");

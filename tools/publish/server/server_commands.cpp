@@ -16,9 +16,11 @@
 #include "services/backbone/keys.h"
 #include "tools/publish/commands.h"
 #include "tools/publish/package_builder.h"
+#include "tools/publish/server/command_support.h"
 #include "tools/publish/server/dashboard_auth.h"
 #include "tools/publish/server/password.h"
 #include "tools/publish/server/publisher_server.h"
+#include "tools/publish/server/experiments.h"
 #include "tools/publish/server/releases.h"
 #include "tools/publish/server/schema.h"
 #include "tools/publish/server/server_settings.h"
@@ -30,64 +32,7 @@ using namespace server;
 
 namespace {
 
-constexpr const char* kDefaultSettings = "publisher-server.toml";
 constexpr std::size_t kShortestPassword = 8;
-
-long long nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::string utcTime(long long t) {
-    const std::time_t tt = static_cast<std::time_t>(t);
-    std::tm tm{};
-    gmtime_r(&tt, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &tm);
-    return text;
-}
-
-std::optional<ServerSettings> settingsFrom(const fs::path& file) {
-    std::string why;
-    auto settings = loadServerSettings(file, &why);
-    if (!settings) {
-        failWith(why);
-        return std::nullopt;
-    }
-    std::error_code ec;
-    if (settings->database.empty()) fs::create_directories(settings->dataDir, ec);
-    return settings;
-}
-
-// The game a command is about: the one named, or the only one configured.
-const Game* chosenGame(const ServerSettings& s, const std::string& id) {
-    if (id.empty() && s.games.size() == 1) return &s.games.front();
-    if (const Game* g = s.game(id)) return g;
-    std::string known;
-    for (const Game& g : s.games) known += (known.empty() ? "" : ", ") + g.id;
-    failWith(id.empty() ? "name the game with --game (one of: " + known + ")"
-                        : "no game " + id + " in the settings (known: " + known + ")");
-    return nullptr;
-}
-
-// Runs `use` on the settings' database, its tables made; database failures end the
-// command with their reason.
-template <class F>
-int withDatabase(const ServerSettings& s, F&& use) {
-    try {
-        const auto db = openDatabase(s.databaseAddress());
-        ensureSchema(*db);
-        return use(*db);
-    } catch (const DatabaseError& e) {
-        return failWith(std::string("database: ") + e.what());
-    }
-}
-
-void printRelease(const std::string& game, const ReleaseOutcome& outcome) {
-    std::cout << "released " << game << " version " << outcome.version << "\n";
-    for (const auto& [build, text] : outcome.signedByBuild) std::cout << "build " << build << ": " << text << "\n";
-    std::cout.flush();
-}
 
 // Lets the process hold as many connections as the system allows it.
 void raiseFileLimit() {
@@ -162,22 +107,42 @@ int runServer(const std::vector<std::string>& args) {
     return 0;
 }
 
+// `release [--settings F] [--game G] widen N ...`: the word after the options that
+// may come first picks the subcommand (a configuration always holds a '=').
+static std::optional<std::vector<std::string>> widenArguments(const std::vector<std::string>& args) {
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        if (args[i] == "widen") {
+            std::vector<std::string> rest(args.begin(), args.begin() + static_cast<long>(i));
+            rest.insert(rest.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+            return rest;
+        }
+        if (args[i] != "--settings" && args[i] != "--game") break;
+    }
+    return std::nullopt;
+}
+
 int runRelease(const std::vector<std::string>& args) {
-    CLI::App app{"Signs a configuration with the game's recipes and releases it as the next version.",
+    if (const auto widen = widenArguments(args)) return runWiden(*widen);
+    CLI::App app{"Signs a configuration with the game's recipes and releases it as the next version, "
+                 "to everyone or to the players the options name.",
                  "dustvale-publish release"};
     fs::path file = kDefaultSettings;
     std::string gameId, contents;
+    TargetOptions targeting;
     app.add_option("--settings", file, "The server's settings file")->check(CLI::ExistingFile);
     app.add_option("--game", gameId, "The game's short code (needed when several are served)");
+    addTargetOptions(app, targeting);
     app.add_option("config", contents, "KEY=VALUE pairs joined by ':'; the version and keys are added")->required();
     if (const auto status = parseArguments(app, args)) return *status;
     const auto settings = settingsFrom(file);
     if (!settings) return 1;
     const Game* game = chosenGame(*settings, gameId);
     if (!game) return 1;
+    const auto target = targetFrom(targeting);
+    if (!target) return 1;
     return withDatabase(*settings, [&](Database& db) {
         std::string why;
-        const auto outcome = releaseConfiguration(db, *game, contents, std::nullopt, nowSeconds(), &why);
+        const auto outcome = releaseConfiguration(db, *game, contents, std::nullopt, nowSeconds(), &why, *target);
         if (!outcome) return failWith(why);
         printRelease(game->id, *outcome);
         return 0;
@@ -256,18 +221,36 @@ int runList(const std::vector<std::string>& args) {
     if (!settings) return 1;
     return withDatabase(*settings, [&](Database& db) {
         const auto releases = listReleases(db);
+        std::map<std::string, std::map<long long, long long>> holders;
+        for (const Game& g : settings->games) holders[g.id] = holdersByVersion(db, g.id);
         std::cout << "releases:" << (releases.empty() ? " none" : "") << "\n";
         for (std::size_t i = 0; i < releases.size(); ++i) {
             const ReleaseRow& r = releases[i];
             if (i > 0 && releases[i - 1].game == r.game && releases[i - 1].version == r.version) continue;
-            std::cout << "  " << r.game << " version " << r.version << "  " << utcTime(r.releasedAt)
+            const auto held = holders[r.game].find(r.version);
+            const long long players = held == holders[r.game].end() ? 0 : held->second;
+            std::cout << "  " << r.game << " version " << r.version << "  " << utcMinute(r.releasedAt)
                       << (r.fromVersion ? "  (rollback to " + std::to_string(*r.fromVersion) + ")" : "") << "\n"
+                      << "    for " << describeTarget(r.target) << "; " << players
+                      << (players == 1 ? " player holds it" : " players hold it") << "\n"
                       << "    " << (r.contents.empty() ? "(nothing but the version)" : r.contents) << "\n";
         }
+        for (const Game& g : settings->games)
+            for (const Experiment& e : listExperiments(db, g.id)) {
+                Target players = e.target;
+                players.experiment.clear();
+                std::cout << "  " << g.id << " experiment " << e.name << "  " << utcMinute(e.startedAt) << "  for "
+                          << describeTarget(players) << "\n   ";
+                for (const Arm& a : e.arms) std::cout << " arm " << a.label << " = version " << a.version << ";";
+                std::cout << (e.stoppedAt ? " stopped " + utcMinute(*e.stoppedAt) + ", kept " + e.keptArm +
+                                                " as version " + std::to_string(e.finalVersion.value_or(0))
+                                          : " running")
+                          << "\n";
+            }
         const auto packages = listPackages(db);
         std::cout << "packages:" << (packages.empty() ? " none" : "") << "\n";
         for (const StoredPackage& p : packages)
-            std::cout << "  " << p.id << "  " << p.size << " bytes  " << utcTime(p.addedAt) << "\n";
+            std::cout << "  " << p.id << "  " << p.size << " bytes  " << utcMinute(p.addedAt) << "\n";
         std::cout.flush();
         return 0;
     });

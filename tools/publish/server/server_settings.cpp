@@ -159,6 +159,7 @@ std::optional<ServerSettings> parseServerSettings(std::string_view toml, const f
     out.tlsCertificate = under(folder, s->get("tls.certificate", ""));
     out.tlsPrivateKey = under(folder, s->get("tls.private_key", ""));
     out.allowedOrigins = readList(*s, "browser.allowed_origins");
+    out.trustedProxies = readList(*s, "listen.trusted_proxies");
     const bool ok =
         readNumber(*s, "listen.port", 0, 65535, out.port, error) &&
         readNumber(*s, "listen.threads", 1, 1024, out.threads, error) &&
@@ -169,10 +170,13 @@ std::optional<ServerSettings> parseServerSettings(std::string_view toml, const f
         readNumber(*s, "limits.max_body_bytes", 256, 1 << 20, out.maxBodyBytes, error) &&
         readNumber(*s, "limits.requests_per_minute", 0, 1000000000, out.requestsPerMinute, error) &&
         readNumber(*s, "limits.idle_timeout_s", 1, 3600, out.idleTimeoutSeconds, error) &&
+        readNumber(*s, "limits.request_deadline_s", 1, 3600, out.requestDeadlineSeconds, error) &&
         readNumber(*s, "limits.max_idle_connections", 16, 1000000, out.maxIdleConnections, error) &&
+        readNumber(*s, "limits.connections_per_address", 0, 1000000, out.connectionsPerAddress, error) &&
         readNumber(*s, "limits.clock_skew_s", 0, 1LL << 40, out.clockSkewSeconds, error) &&
         readNumber(*s, "dashboard.password_iterations", 1000, 100000000, out.passwordIterations, error) &&
         readNumber(*s, "dashboard.session_hours", 1, 24 * 365, out.sessionHours, error) &&
+        readNumber(*s, "dashboard.password_checks_at_once", 1, 64, out.passwordChecksAtOnce, error) &&
         readGames(*s, out.games, error);
     if (!ok) return std::nullopt;
     if (out.tlsCertificate.empty() != out.tlsPrivateKey.empty()) {

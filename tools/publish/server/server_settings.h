@@ -29,6 +29,8 @@ struct ServerSettings {
     int port = 8080;
     std::string basePath = "/backbone/";
     int threads = 32;
+    // Proxies whose X-Forwarded-For names the client (for the per-address limits).
+    std::vector<std::string> trustedProxies;
 
     std::filesystem::path dataDir;  // relative paths are taken from the settings file's folder
     std::string database;           // "" → SQLite file in the data folder
@@ -47,10 +49,13 @@ struct ServerSettings {
     std::size_t maxBodyBytes = 8192;
     int requestsPerMinute = 600;  // per address; 0 for no limit
     int idleTimeoutSeconds = 10;
-    std::size_t maxIdleConnections = 20000;
+    int requestDeadlineSeconds = 5;  // for a request's headers and body
+    std::size_t maxIdleConnections = 4000;
+    int connectionsPerAddress = 64;  // 0 for no cap
     long long clockSkewSeconds = 86400;
 
     int passwordIterations = 600000;
+    int passwordChecksAtOnce = 2;
     int sessionHours = 12;
 
     std::string databaseAddress() const;

@@ -12,6 +12,9 @@
 #include "engine/logger.h"
 #include "engine/stage.h"
 #include "engine/backend/sdl/screenshot.h"
+#include "engine/files.h"
+#include "game/messages.h"
+#include "rooms/catalogue.h"
 #include "support/temp_dir.h"
 
 namespace dv {
@@ -94,6 +97,31 @@ TEST_F(LanguageRender, WrappedTextsShrinkToStayInTheirBox) {
         EXPECT_GE(k.box.y1, box.y1 - 1) << c.lang;
         EXPECT_LE(k.box.y2, box.y2 + 1) << c.lang << ": runs out of the bottom of the box";
         EXPECT_GT(k.height(), 0.6f * (box.y2 - box.y1)) << c.lang << ": shrunk more than needed";
+    }
+}
+
+// The poster's four lines fill its panel in every language: a face whose declared
+// line height is half as tall again had them shrunk to two thirds of the others' size.
+TEST_F(LanguageRender, ThePostersLinesAreSetAtTheSizeOfTheOtherLanguages) {
+    const rooms::ViewDef* view = rooms::findView(99);
+    ASSERT_TRUE(view && !view->texts.empty());
+    const rooms::TextLayer& layer = view->texts.front();
+    const Rect box = rooms::wrappedBox(*view, layer);
+    const auto sizeIn = [&](const std::string& lang) {
+        const auto table = Files::read(std::filesystem::path(DUSTVALE_RESOURCE_DIR) / "messages" / (lang + ".txt"));
+        DisplayObject text;
+        text.kind = ObjectKind::Text;
+        text.text = table ? parseMessages(*table)[layer.message] : "";
+        text.wrap = true;
+        text.width = box.x2 - box.x1;
+        text.height = box.y2 - box.y1;
+        text.fontSize = layer.fontSize;
+        text.language = lang;
+        return shot.renderer().setSize(text);
+    };
+    const int english = sizeIn("en");
+    for (const std::string lang : {"ar", "ru", "hi", "th", "ja", "zhs"}) {
+        EXPECT_GE(sizeIn(lang), english * 9 / 10) << lang << ": set smaller than the English (" << english << ")";
     }
 }
 

@@ -114,3 +114,29 @@ TEST_F(PictureLimitsRender, APieceDrawnLargerThanAnyPictureIsDrawnThroughItsPart
 
 }  // namespace
 }  // namespace dv
+
+namespace dv {
+namespace {
+
+// The headless runner holds no more pictures than a player's window unless asked to.
+TEST(HeadlessPictureCache, KeepsTheWindowsBudgetUnlessASettingRaisesIt) {
+    struct Case {
+        const char* value;  // nullptr: not set
+        std::size_t budget;
+    };
+    const Case cases[] = {
+        {nullptr, sdl::kWindowTextureBudget},
+        {"8", sdl::kWindowTextureBudget},  // lowering it is not what the setting is for
+        {"lots", sdl::kWindowTextureBudget},
+        {"256", std::size_t{256} << 20},
+        {"999999", std::size_t{4096} << 20},
+    };
+    for (const Case& c : cases) {
+        Settings settings;
+        if (c.value) settings.set("pictures.headless_cache_mib", c.value);
+        EXPECT_EQ(sdl::headlessTextureBudget(settings), c.budget) << (c.value ? c.value : "unset");
+    }
+}
+
+}  // namespace
+}  // namespace dv

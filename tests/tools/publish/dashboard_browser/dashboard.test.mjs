@@ -16,13 +16,13 @@ const escape = (text) => [...Buffer.from(text, 'utf8')]
     : '%' + b.toString(16).padStart(2, '0'))).join('');
 const byteSum = (text) => [...Buffer.from(text, 'utf8')].reduce((a, b) => a + b, 0);
 let draw = 0;
-function report(device, language, primary, secondary) {
+function report(device, language, primary, secondary, config = '0') {
   draw += 1;
   const now = Math.floor(Date.now() / 1000);
   const key = [draw, now, device.slice(0, 2), 'qx', 'si', byteSum(primary), byteSum(secondary), draw]
     .map((p) => escape(String(p))).join(':');
   const fields = [['QUORVANE', 'INC'], ['REQUEST_KEY', escape(Buffer.from(key).toString('base64'))],
-    ['SERVER_CONFIG', '0'], ['DID', device], ['GID', escape('qx.dv1')], ['BID', 'lite'], ['MID', 'simulator'],
+    ['SERVER_CONFIG', config], ['DID', device], ['GID', escape('qx.dv1')], ['BID', 'lite'], ['MID', 'simulator'],
     ['VID', '6'], ['LID', language], ['OSCID', 'US'], ['OSLID', language], ['CUSTOM_PRI', escape(primary)],
     ['CUSTOM_SEC', escape(secondary)]];
   return fields.map(([n, v]) => `${n}=${v}`).join('&');
@@ -34,7 +34,8 @@ async function send(body) {
   check(r.status === 200, `report answered ${r.status}`);
 }
 
-// Three players: five starts, two news taps, a carousel tap, three shares, a rating.
+// Three players: five starts, two news taps, a carousel tap, three shares, a rating;
+// and twelve more in an experiment below.
 const events = [
   ['dev1', 'en', 'Hi', 'NA'], ['dev2', 'de', 'Hi', 'NA'], ['dev3', 'fr', 'Hi', 'NA'],
   ['dev1', 'en', 'Hi', 'NA'], ['dev2', 'de', 'Hi', 'NA'],
@@ -44,6 +45,12 @@ const events = [
   ['dev3', 'fr', 'game_shared', 'email'], ['dev1', 'en', 'rate_game', 'legacy'],
 ];
 for (const e of events) await send(report(...e));
+// The experiment's players, six in each arm, told apart by the version they report.
+for (let i = 0; i < 12; i += 1) {
+  const [device, arm] = [`arm${i}`, String(1 + (i % 2))];
+  for (const [what, detail] of [['Hi', 'NA'], ['Hi', 'NA'], ['news_tapped', 'qx.ex1'], ['milestone', '100']]
+    .slice(0, 2 + (i % 3))) await send(report(device, 'en', what, detail, arm));
+}
 
 // Another site on this machine, whose page posts to the dashboard.
 const evil = http.createServer((req, res) => {
@@ -103,12 +110,12 @@ try {
     (rows) => rows.map((r) => [...r.querySelectorAll('td')].map((td) => td.textContent)));
   const same = (a, b) => JSON.stringify(a) === JSON.stringify(b);
   check(same(await cells('shares'), [['facebook', '2'], ['email', '1']]), `shares: ${JSON.stringify(await cells('shares'))}`);
-  check(same(await cells('news'), [['qx.ss1', '2']]), `news: ${JSON.stringify(await cells('news'))}`);
+  check(same(await cells('news'), [['qx.ex1', '8'], ['qx.ss1', '2']]), `news: ${JSON.stringify(await cells('news'))}`);
   check(same(await cells('carousel'), [['qx.rr1', '1']]), 'carousel taps');
   check(same(await cells('ratings'), [['legacy', '1']]), 'ratings');
-  check(same(await cells('languages'), [['de', '1'], ['en', '1'], ['fr', '1']]), 'players by language');
+  check(same(await cells('languages'), [['en', '13'], ['de', '1'], ['fr', '1']]), 'players by language');
   const starts = await page.$$eval('#starts svg text', (t) => t.map((x) => x.textContent));
-  check(starts.includes('5'), `starts chart: ${JSON.stringify(starts)}`);
+  check(starts.includes('29'), `starts chart: ${JSON.stringify(starts)}`);
   await page.screenshot({ path: `${shots}/overview.png`, fullPage: true });
 
   // A cross-site post cannot log the publisher out: the cookie stays home.
@@ -120,12 +127,28 @@ try {
   check(page.url() === `${base}/dashboard/table/shares`, 'the session ended by a cross-site post');
   await page.screenshot({ path: `${shots}/table-shares.png`, fullPage: true });
 
+  // The experiment's page: every measure arm by arm, and its chart.
+  await page.goto(`${base}/dashboard`);
+  await Promise.all([page.waitForNavigation(), page.click('#experiments a')]);
+  check(page.url() === `${base}/dashboard/experiment/ads?game=qx.dv1`, `the experiment link led to ${page.url()}`);
+  const arms = await cells('experiment-ads');
+  check(arms.length === 20, `the experiment table has ${arms.length} rows`);
+  check(same(arms.slice(0, 2).map((r) => r.slice(0, 4)),
+    [['Starts per player', 'A (v1)', '6', '2.00'], ['Starts per player', 'B (v2)', '6', '2.00']]),
+  `starts per arm: ${JSON.stringify(arms.slice(0, 2))}`);
+  const finished = arms.filter((r) => r[0] === 'Finished the game').map((r) => r[3]);
+  check(same(finished, ['33.3 %', '33.3 %']), `finished per arm: ${JSON.stringify(finished)}`);
+  check((await page.$$('#experiment-ads svg rect')).length === 8, 'the chart has a bar per arm and share');
+  await page.screenshot({ path: `${shots}/experiment.png`, fullPage: true });
+
   // On a phone: nothing wider than the screen.
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true });
-  await page.goto(`${base}/dashboard`);
-  const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
-  check(overflow <= 0, `the overview is ${overflow} px wider than a phone`);
-  await page.screenshot({ path: `${shots}/overview-phone.png`, fullPage: true });
+  for (const [path, shot] of [['/dashboard', 'overview-phone'], ['/dashboard/experiment/ads', 'experiment-phone']]) {
+    await page.goto(`${base}${path}`);
+    const overflow = await page.evaluate(() => document.documentElement.scrollWidth - window.innerWidth);
+    check(overflow <= 0, `${path} is ${overflow} px wider than a phone`);
+    await page.screenshot({ path: `${shots}/${shot}.png`, fullPage: true });
+  }
 
   await Promise.all([page.waitForNavigation(), page.click('header button[type=submit]')]);
   check(page.url() === `${base}/dashboard/login`, 'logout did not lead to the login');

@@ -44,6 +44,8 @@ data_key = { salt_leading = "abcdefg", salt_trailing = "hijklmnopqr", positions 
 TOML
 password="dashboard test password"
 echo "$password" | "$publish" passwd --settings "$run/server.toml" >/dev/null
+"$publish" experiment start ads --settings "$run/server.toml" \
+  --arm A="NEWSLIST_SEC_DELTA=60" --arm B="NEWSLIST_SEC_DELTA=600" >/dev/null
 "$publish" server --settings "$run/server.toml" 2>"$run/server.log" &
 server_pid=$!
 for _ in $(seq 1 200); do

@@ -143,7 +143,7 @@ TEST_F(Dashboard, WhatPlayersSendIsShownAsTextAndExportedAsPlainCells) {
     const auto csv = client().Get("/dashboard/export/shares.csv", {{"Cookie", cookie}});
     ASSERT_TRUE(csv);
     EXPECT_EQ(csv->get_header_value("Content-Type"), "text/csv; charset=utf-8");
-    EXPECT_EQ(csv->body, "Channel,Shares\r\n\"'=HYPERLINK(\"\"x\"\")\",1\r\n");
+    EXPECT_EQ(csv->body, "\"Channel\",\"Shares\"\r\n\"'=HYPERLINK(\"\"x\"\")\",\"1\"\r\n");
 }
 
 TEST_F(Dashboard, OverviewDrawsEveryTableOnOnePage) {
@@ -169,6 +169,7 @@ TEST(DashboardBehindTls, CookieIsMarkedSecure) {
     const auto r = c.Post("/dashboard/login", "password=open+sesame+42", "application/x-www-form-urlencoded");
     ASSERT_TRUE(r);
     EXPECT_NE(r->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+    EXPECT_EQ(r->get_header_value("Strict-Transport-Security"), "max-age=31536000");
 }
 
 }  // namespace
@@ -194,6 +195,27 @@ TEST(DashboardOverTls, ServesHttpsWithTheGivenCertificateAndSecureCookies) {
     ASSERT_TRUE(r) << httplib::to_string(r.error());
     EXPECT_EQ(r->status, 303);
     EXPECT_NE(r->get_header_value("Set-Cookie").find("; Secure"), std::string::npos);
+    EXPECT_EQ(r->get_header_value("Strict-Transport-Security"), "max-age=31536000");
+    // What a client can agree on: only TLS 1.2 and 1.3, only forward-secret AEAD
+    // suites, and the server's order of them over the client's.
+    const auto handshake = [&](const std::string& options) {
+        return test::runCommand({"sh", "-c", "openssl s_client -connect 127.0.0.1:" + std::to_string(server.port()) +
+                                                 " " + options + " </dev/null 2>&1"});
+    };
+    const struct {
+        std::string options;
+        bool agreed;
+    } offers[] = {
+        {"-tls1_3", true},
+        {"-tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256", true},
+        {"-tls1_1 -cipher DEFAULT@SECLEVEL=0", false},
+        {"-tls1 -cipher DEFAULT@SECLEVEL=0", false},
+        {"-tls1_2 -cipher AES128-GCM-SHA256", false},        // static RSA key exchange
+        {"-tls1_2 -cipher ECDHE-RSA-AES128-SHA256", false},  // CBC
+    };
+    for (const auto& offer : offers) EXPECT_EQ(handshake(offer.options).status == 0, offer.agreed) << offer.options;
+    const auto ordered = handshake("-tls1_2 -cipher ECDHE-RSA-AES128-GCM-SHA256:ECDHE-RSA-AES256-GCM-SHA384");
+    EXPECT_NE(ordered.out.find("ECDHE-RSA-AES256-GCM-SHA384"), std::string::npos) << ordered.out;
     httplib::Client plain("127.0.0.1", server.port());
     plain.set_read_timeout(3, 0);
     const auto refused = plain.Get("/dashboard/login");

@@ -184,7 +184,8 @@ TEST_F(Endpoints, IdleConnectionsTimeOutWithoutKeepingOthersWaiting) {
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
-    const int idle = static_cast<int>(std::min<rlim_t>(10000, limit.rlim_cur / 3));
+    // Under the server's limit in all, and from many addresses, each under its cap.
+    const int idle = static_cast<int>(std::min<rlim_t>(3000, limit.rlim_cur / 3));
     std::vector<int> sockets;
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -193,7 +194,11 @@ TEST_F(Endpoints, IdleConnectionsTimeOutWithoutKeepingOthersWaiting) {
     for (int i = 0; i < idle; ++i) {
         const int s = socket(AF_INET, SOCK_STREAM, 0);
         if (s < 0) break;
-        if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl((127u << 24) | (5u << 16) | static_cast<unsigned>(1 + i / 60));
+        if (bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+            connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
             close(s);
             break;
         }

@@ -118,7 +118,7 @@ TEST_P(ServerProcesses, TwoServersOnOneDatabaseShowEveryReportOnceInOneDashboard
     httplib::Client other("127.0.0.1", ports[1]);
     const auto csv = other.Get("/dashboard/export/languages.csv", {{"Cookie", cookie}});
     ASSERT_TRUE(csv);
-    EXPECT_EQ(csv->body, "Language,Players\r\nen,10\r\n");
+    EXPECT_EQ(csv->body, "\"Language\",\"Players\"\r\n\"en\",\"10\"\r\n");
     EXPECT_EQ(storedDevices().size(), 10u);
 }
 
