@@ -10,7 +10,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++-14
 
-.PHONY: deps configure build play test bench gallery fuzz clean web web-play web-check
+.PHONY: deps configure build play test bench gallery fuzz clean web web-play web-check deb \
+	deb-check web-archive recipes-check
 
 deps:
 	bash scripts/install-deps
@@ -26,6 +27,8 @@ play: build
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@[ -d build-web/site ] || echo "make test: the browser edition's tests (Web.*) were skipped:" \
+	  "they play build-web/site, which \`make web\` builds"
 
 bench: build
 	$(BUILD)/bench/dustvale_bench
@@ -52,5 +55,22 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
+# Debian packages (dustvale, dustvale-data, dustvale-publisher) into build-deb/,
+# checked by lintian; `deb-check` then installs them into a fresh Debian chroot and
+# plays the game and runs the server there (as root: debootstrap and chroot).
+deb: deps
+	JOBS=$(JOBS) bash scripts/build-deb
+
+deb-check: deb
+	bash scripts/deb-check build-deb
+
+# The browser edition's site as one archive for a web server (after `make web`).
+web-archive: web
+	bash scripts/web-archive
+
+# CONTRIBUTING.md's text and language recipes, run as written on a copy of the tree.
+recipes-check:
+	bash tests/contributing/recipes.sh . build-recipes
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) build-deb build-recipes

@@ -36,7 +36,7 @@ void makeAbsolute(std::filesystem::path& path) {
 void makePathsAbsolute(CommandLine& cl) {
     BackendOptions& o = cl.backend;
     for (std::filesystem::path* p : {&o.resourceDir, &o.documentsDir, &o.cachesDir,
-                                     &o.settingsFile, &o.scriptPath, &cl.galleryDir})
+                                     &o.settingsFile, &o.configDir, &o.scriptPath, &cl.galleryDir})
         makeAbsolute(*p);
 }
 
@@ -52,11 +52,15 @@ CommandLine parseCommandLine(int argc, char** argv) {
     app.set_version_flag("--version", std::string("dustvale ") + DUSTVALE_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window (needs --script)");
     app.add_option("--script", o.scriptPath,
-                   "Script to run: lines 'tap X Y', 'wait MS', 'alert N', 'shot FILE', 'print'"
+                   "Script to run: lines 'tap X Y', 'wait MS', 'key NAME', 'alert N', 'shot FILE',"
+                   " 'print'"
                    " ('-' reads standard input)");
     app.add_option("--data-dir", o.documentsDir, "Documents folder (caches in DIR/caches)");
     app.add_option("--resources", o.resourceDir, "Resource folder")->check(CLI::ExistingDirectory);
     app.add_option("--settings", o.settingsFile, "Settings file (TOML)")->check(CLI::ExistingFile);
+    app.add_option("--config-dir", o.configDir,
+                   "Folder of the player's settings.toml: captions (C), speech (F2), full screen "
+                   "(F11), renderer (default: $XDG_CONFIG_HOME/dustvale in the window, none headless)");
     app.add_option("--seed", o.seed, "Seed of the random numbers");
     app.add_option("--now", o.nowSeconds, "Device clock at start, seconds since 1970")
         ->check(CLI::NonNegativeNumber);
@@ -76,7 +80,7 @@ CommandLine parseCommandLine(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int status = app.exit(e);
-        cl.exitStatus = status == 0 ? 0 : 1;
+        cl.exitStatus = status == 0 ? 0 : 2;
         return cl;
     }
     cl.resourcesGiven = !o.resourceDir.empty();

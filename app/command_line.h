@@ -19,7 +19,7 @@ struct CommandLine {
 };
 
 // Reads the program's options. Help and version are printed here; a usage error is
-// explained on standard error and gives exit status 1.
+// explained on standard error and gives exit status 2.
 CommandLine parseCommandLine(int argc, char** argv);
 
 }  // namespace dv

@@ -40,7 +40,6 @@ struct PageGame {
     std::unique_ptr<dv::Application> app;
     std::unique_ptr<dv::web::WebGame> opened;
     std::unique_ptr<dv::web::WebGame> game;
-    std::string captions;
 };
 
 PageGame& page() {
@@ -68,22 +67,22 @@ EMSCRIPTEN_KEEPALIVE const char* dv_language(const char* tag) {
 }
 
 // Opens the game's session (or the demo scene's); "" when it opened, else why it
-// cannot. dv_begin then starts it, on a later task of the page. `captions` is the
-// caption mode the player chose in an earlier visit, or "".
+// cannot. dv_begin then starts it, on a later task of the page.
 EMSCRIPTEN_KEEPALIVE const char* dv_start(const char* lang, double seed, double nowSeconds,
-                                          int demo, int offline, const char* captions) {
+                                          int demo, int offline) {
     PageGame& p = page();
     if (p.game || p.opened) return answer("the game is already running");
     p.app = makeApplication(demo != 0);
     dv::BackendOptions options = optionsFor(lang, seed, nowSeconds, offline != 0);
     options.documentsDir = kDocuments;
+    // Under the page's persisted folder, so the player's choices outlive the tab.
+    options.configDir = std::string(kDocuments) + "/config";
     std::string error;
     p.opened = dv::web::WebGame::open(*p.app, options, &error);
     if (!p.opened) {
         p.app.reset();
         return answer(error.empty() ? "the game cannot start" : error);
     }
-    p.captions = captions ? captions : "";
     return answer("");
 }
 
@@ -91,7 +90,6 @@ EMSCRIPTEN_KEEPALIVE void dv_begin() {
     PageGame& p = page();
     if (!p.opened) return;
     p.opened->start();
-    if (!p.captions.empty()) p.opened->setCaptionMode(p.captions);
     p.game = std::move(p.opened);
 }
 
@@ -115,11 +113,6 @@ EMSCRIPTEN_KEEPALIVE void dv_pointer(int over, float x, float y) {
 
 EMSCRIPTEN_KEEPALIVE void dv_outlines(int held) {
     if (page().game) page().game->outlines(held != 0);
-}
-
-// C: the next caption mode; its name, for the page to keep for the next visit.
-EMSCRIPTEN_KEEPALIVE const char* dv_cycle_captions() {
-    return answer(page().game ? page().game->cycleCaptions() : "");
 }
 
 EMSCRIPTEN_KEEPALIVE void dv_system_event(const char* type) {

@@ -12,6 +12,10 @@ if(NOT DUSTVALE_WEB_DEPS OR NOT EXISTS ${DUSTVALE_WEB_DEPS}/lib/libzip.a)
 endif()
 
 # The settings reader catches the TOML parser's exceptions.
+option(DUSTVALE_WERROR "Treat warnings in the project's own code as errors" OFF)
+if(DUSTVALE_WERROR)
+  add_compile_options(-Werror)
+endif()
 add_compile_options(-fexceptions -Wall -Wextra -Wno-unused-parameter
   "SHELL:-include ${CMAKE_SOURCE_DIR}/engine/backend/web/libcxx_compat.h")
 

@@ -136,6 +136,11 @@ std::vector<std::string> Files::list(const fs::path& dir) {
     return names;
 }
 
+bool Files::isFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
 bool Files::ensureDir(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);

@@ -41,6 +41,7 @@ public:
     static bool rename(const std::filesystem::path& from, const std::filesystem::path& to);
     static std::vector<std::string> list(const std::filesystem::path& dir);  // names, sorted
     static bool ensureDir(const std::filesystem::path& dir);
+    static bool isFolder(const std::filesystem::path& p);  // a folder, or a link to one
     // Whether p opens for reading.
     static bool canRead(const std::filesystem::path& p);
     // The size of p when it is a regular file; nullopt for anything else.

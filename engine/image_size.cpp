@@ -143,6 +143,62 @@ std::optional<PictureHeader> jpegHeader(Cursor& in) {
     }
 }
 
+// Past the frame header: scans are counted at their markers, the entropy-coded
+// bytes between them passed over as nextMarker passes them; a marker the decoder
+// would stop at ends the count.
+int countScans(MemoryCursor& in, int scanLimit) {
+    int scans = 0;
+    while (scans <= scanLimit) {
+        const int marker = nextMarker(in);
+        if (marker < 0 || marker == 0xD9) break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        unsigned char length[2];
+        if (!in.take(2, length) || bigEndian(length, 2) < 2) break;
+        if (marker == 0xDA) ++scans;
+        else if (!isLengthSegment(marker) && marker != 0xDC) break;
+        if (!in.skip(bigEndian(length, 2) - 2)) break;
+    }
+    return scans;
+}
+
+}  // namespace
+
+std::optional<JpegShape> readJpegShape(std::string_view bytes, int scanLimit) {
+    MemoryCursor in(bytes);
+    unsigned char soi[2];
+    if (!in.take(2, soi) || soi[0] != 0xFF || soi[1] != 0xD8) return std::nullopt;
+    JpegShape shape;
+    for (;;) {
+        const int marker = nextMarker(in);
+        if (marker < 0) return std::nullopt;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        unsigned char length[2];
+        if (!in.take(2, length)) return std::nullopt;
+        const std::uint32_t size = bigEndian(length, 2);
+        if (size < 2) return std::nullopt;
+        if (isDecodableFrame(marker)) {
+            unsigned char frame[6];  // precision, height, width, components
+            if (size < 2 + sizeof frame || !in.take(sizeof frame, frame)) return std::nullopt;
+            shape.precision = frame[0];
+            shape.components = frame[5];
+            if (!in.skip(size - 2 - sizeof frame)) return std::nullopt;
+            shape.scans = countScans(in, scanLimit);
+            return shape;
+        }
+        if (isOtherFrame(marker) || !isLengthSegment(marker)) return std::nullopt;
+        if (marker == 0xEE && size >= 2 + 5) {
+            unsigned char tag[5];
+            if (!in.take(sizeof tag, tag)) return std::nullopt;
+            shape.adobe = shape.adobe || std::memcmp(tag, "Adobe", sizeof tag) == 0;
+            if (!in.skip(size - 2 - sizeof tag)) return std::nullopt;
+            continue;
+        }
+        if (!in.skip(size - 2)) return std::nullopt;
+    }
+}
+
+namespace {
+
 template <typename Cursor>
 std::optional<PictureHeader> readHeader(Cursor& in) {
     const int first = in.next();

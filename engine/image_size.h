@@ -29,6 +29,19 @@ std::optional<PictureHeader> parsePictureHeader(std::string_view bytes);
 // The same from a file, reading only as far as the frame header.
 std::optional<PictureHeader> readPictureHeader(const std::filesystem::path& file);
 
+// What a JPEG decoder takes beyond the size: the sample precision and the number of
+// components of its frame, whether an Adobe segment marks its colours as stored
+// inverted (how CMYK pictures are written), and how many scans follow the frame
+// (counted no further than `scanLimit` + 1). nullopt when the bytes are no JPEG
+// whose frame header can be reached.
+struct JpegShape {
+    int precision = 0;
+    int components = 0;
+    bool adobe = false;
+    int scans = 0;
+};
+std::optional<JpegShape> readJpegShape(std::string_view bytes, int scanLimit);
+
 std::optional<PixelSize> imagePixelSize(const std::filesystem::path& file);
 
 }  // namespace dv

@@ -1,6 +1,8 @@
 #include "engine/picture_limits.h"
 
+#include "engine/files.h"
 #include "engine/settings.h"
+#include "engine/setting_range.h"
 
 namespace dv {
 namespace {
@@ -10,20 +12,6 @@ constexpr std::int64_t kLargestBudget = std::int64_t{1} << 28;
 
 std::string sizeText(std::int64_t w, std::int64_t h) {
     return std::to_string(w) + " x " + std::to_string(h);
-}
-
-bool readLimit(const Settings& settings, const std::string& key, std::int64_t largest,
-               std::int64_t& value, std::string* error) {
-    if (!settings.has(key)) return true;
-    const std::int64_t v = settings.getInt(key, 0);
-    if (v < 1 || v > largest) {
-        if (error)
-            *error = "settings: " + key + " must be a whole number from 1 to " +
-                     std::to_string(largest);
-        return false;
-    }
-    value = v;
-    return true;
 }
 
 std::optional<PictureHeader> judged(const std::optional<PictureHeader>& header,
@@ -37,6 +25,18 @@ std::optional<PictureHeader> judged(const std::optional<PictureHeader>& header,
         return std::nullopt;
     }
     return header;
+}
+
+// A JPEG within the size limits is walked to the end of its scans too.
+std::optional<PictureHeader> judgedJpeg(const std::optional<PictureHeader>& header,
+                                        std::string_view bytes, const PictureLimits& limits,
+                                        std::string* why) {
+    if (!header || header->format != PictureFormat::Jpeg) return header;
+    const auto shape = readJpegShape(bytes, limits.maxScans);
+    std::string refusal = shape ? limits.jpegRefusal(*shape) : "its frame cannot be read";
+    if (refusal.empty()) return header;
+    if (why) *why = std::move(refusal);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -53,6 +53,18 @@ std::string PictureLimits::refusal(const PixelSize& size) const {
     return "";
 }
 
+std::string PictureLimits::jpegRefusal(const JpegShape& shape) const {
+    if (shape.precision != 8)
+        return "it is a " + std::to_string(shape.precision) +
+               "-bit JPEG, which cannot be decoded";
+    if (shape.components != 1 && shape.components != 3 && shape.components != 4)
+        return "it is a JPEG of " + std::to_string(shape.components) +
+               " colour components, which cannot be decoded";
+    if (shape.scans > maxScans)
+        return "it is a JPEG of more than " + std::to_string(maxScans) + " scans";
+    return "";
+}
+
 std::uint64_t PictureLimits::maxFileBytes() const {
     return static_cast<std::uint64_t>(maxPixels) * 8 + (std::uint64_t{1} << 20);
 }
@@ -60,10 +72,15 @@ std::uint64_t PictureLimits::maxFileBytes() const {
 std::optional<PictureLimits> readPictureLimits(const Settings& settings, std::string* error) {
     PictureLimits limits;
     std::int64_t w = limits.maxWidth, h = limits.maxHeight, pixels = limits.maxPixels;
-    if (!readLimit(settings, "pictures.max_width", kLargestSide, w, error) ||
-        !readLimit(settings, "pictures.max_height", kLargestSide, h, error) ||
-        !readLimit(settings, "pictures.max_pixels", kLargestBudget, pixels, error))
+    std::int64_t scans = limits.maxScans, decodeMs = limits.maxDecodeMs;
+    if (!readSettingInRange(settings, "pictures.max_width", kLargestSide, w, error) ||
+        !readSettingInRange(settings, "pictures.max_height", kLargestSide, h, error) ||
+        !readSettingInRange(settings, "pictures.max_pixels", kLargestBudget, pixels, error) ||
+        !readSettingInRange(settings, "pictures.max_jpeg_scans", 10000, scans, error) ||
+        !readSettingInRange(settings, "pictures.max_decode_ms", 60000, decodeMs, error))
         return std::nullopt;
+    limits.maxScans = static_cast<int>(scans);
+    limits.maxDecodeMs = static_cast<int>(decodeMs);
     limits.maxWidth = static_cast<int>(w);
     limits.maxHeight = static_cast<int>(h);
     limits.maxPixels = pixels;
@@ -76,12 +93,25 @@ PictureLimits pictureLimits(const Settings& settings) {
 
 std::optional<PictureHeader> checkPicture(const std::filesystem::path& file,
                                           const PictureLimits& limits, std::string* why) {
-    return judged(readPictureHeader(file), limits, why);
+    const auto header = judged(readPictureHeader(file), limits, why);
+    if (!header || header->format != PictureFormat::Jpeg) return header;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > limits.maxFileBytes()) {
+        if (why) *why = "its file is larger than any picture allowed";
+        return std::nullopt;
+    }
+    const auto bytes = Files::read(file);
+    if (!bytes) {
+        if (why) *why = "it cannot be read";
+        return std::nullopt;
+    }
+    return judgedJpeg(header, *bytes, limits, why);
 }
 
 std::optional<PictureHeader> checkPictureBytes(std::string_view bytes, const PictureLimits& limits,
                                           std::string* why) {
-    return judged(parsePictureHeader(bytes), limits, why);
+    return judgedJpeg(judged(parsePictureHeader(bytes), limits, why), bytes, limits, why);
 }
 
 }  // namespace dv

@@ -19,13 +19,18 @@ struct ZipResult {
 // as a decompression bomb: the whole content at most `maxTotalBytes`, and at most
 // `maxRatio` times the archive's own size (an archive of a few kilobytes may always
 // inflate to `smallArchiveBytes`).
-// An archive of more than `maxEntries` entries (files and folders) is refused before
-// anything is written.
+// An archive of more than `maxEntries` entries (files and folders), of more than
+// `maxFiles` files, or with an entry name longer than `maxNameBytes` or deeper than
+// `maxDepth` parts ("a/b/c" has three) is refused from its listing, before anything
+// is written: making the folders of a name costs in proportion to its length.
 struct ZipLimits {
     std::uint64_t maxTotalBytes = 512ull << 20;
     std::uint64_t maxRatio = 100;
     std::uint64_t smallArchiveBytes = 1ull << 20;
     std::uint64_t maxEntries = 10000;
+    std::uint64_t maxFiles = 10000;
+    std::uint64_t maxNameBytes = 1024;
+    std::uint64_t maxDepth = 32;
 };
 
 // Extracts a zip archive into a directory. Entries that would land outside the

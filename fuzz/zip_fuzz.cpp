@@ -1,5 +1,6 @@
-// Any archive either extracts inside the destination or fails leaving nothing
-// there; nothing ever lands beside it.
+// Any archive, unpacked under the limits the game unpacks packages with, either
+// extracts inside the destination or fails leaving nothing there; nothing ever lands
+// beside it.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "engine/zip_extractor.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_dir.h"
+#include "services/backbone/backbone_settings.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(archive, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 
-    const dv::ZipResult result = dv::extractZipNow(archive, out);
+    static const dv::ZipLimits limits = dv::backbone::packageZipLimits({});
+    const dv::ZipResult result = dv::extractZipNow(archive, out, limits);
     // Only the archive and the destination, whatever happened.
     for (const std::string& name : dv::Files::list(scratch.path()))
         FUZZ_CHECK(name == "package.zip" || name == "out");

@@ -11,7 +11,6 @@ namespace dv {
 namespace {
 
 constexpr float kCentreX = kScreenWidth / 2.0f;
-constexpr float kCentreY = kScreenHeight / 2.0f;
 
 constexpr int kSheriff = 298;
 constexpr int kPlayer = 299;

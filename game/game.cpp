@@ -151,6 +151,7 @@ void loadGame(Shell& shell) {
 }
 
 void saveGame(Shell& shell) {
+    if (!shell.dataFolderPresent()) return;
     persistState(shell, shell.context, PersistMode::Save, saveFilePath(shell), shell.platform.log);
 }
 
@@ -160,6 +161,7 @@ void resetGame(Shell& shell) {
     shell.platform.stage.setTextLanguage(shell.currentLanguage);
     shell.countdown.killit();
     for (Scene* scene : {&shell.scene1, &shell.scene2, &shell.scene3}) scene->dialoguePos = 1;
+    // Resets the fields whether or not the emptied file can be written.
     persistState(shell, shell.context, PersistMode::Reset, saveFilePath(shell), shell.platform.log);
     shell.drawAudioIcon();
     shell.messageSuppressed = false;
@@ -228,11 +230,13 @@ void Game::start(Platform& platform) {
     // 6. The saved game.
     loadGame(shell);
 
-    // 7. A stored server configuration is validated and applied again.
+    // 7. A stored server configuration is validated and applied again; packages of
+    // earlier configurations go.
     if (c.serverConfigVersion != 0) {
         c.services.setCurrentServerConfigs(std::to_string(c.serverConfigVersion));
         c.processServerConfigurations(std::to_string(c.serverConfigVersion), c.serverConfigContent);
     }
+    removeUnnamedPackages(shell);
 
     // 8. Ads start a little later.
     if (c.useAds) platform.loop.after(6000, [&shell] { shell.context.services.startAdEngine(); });

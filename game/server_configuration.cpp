@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "game/backbone_wiring.h"
+#include "services/backbone/server_string.h"
 #include "game/game.h"
 #include "game/service_modules.h"
 #include "game/shell.h"
@@ -115,6 +116,17 @@ void forgetIfKept(Shell& shell, const std::string& versionText, const std::strin
 }
 
 }  // namespace
+
+void removeUnnamedPackages(Shell& shell) {
+    GameContext& c = shell.context;
+    // With no configuration in force nothing names a package, and nothing is judged.
+    if (!c.useBackbone || !c.modules->backbone || c.serverConfigVersion == 0) return;
+    std::vector<std::string> named;
+    const backbone::ServerRecord record = backbone::splitServerString(c.serverConfigContent);
+    for (const char* key : {"NEWSLIST_ID", "CAROUSEL_ID"})
+        if (const std::string* id = find(record, key)) named.push_back(*id);
+    c.modules->backbone->removePackagesOtherThan(*c.modules->backboneInfo, named);
+}
 
 void processServerConfigurations(Shell& shell, const std::string& versionText,
                                  const std::string& config) {

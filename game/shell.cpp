@@ -1,5 +1,7 @@
 #include "game/shell.h"
 
+#include "engine/files.h"
+
 #include "game/hints.h"
 #include "game/intro.h"
 #include "game/inventory.h"
@@ -175,13 +177,23 @@ void Shell::renderView() {
     rooms::renderView(*this);
 }
 
+// A data folder removed while the game runs is not made again: the lock taken in it
+// at start would no longer guard the new one, so a second copy of the game could
+// write the same save. The game plays on without saving and says so once.
+bool Shell::dataFolderPresent() {
+    if (Files::isFolder(platform.files.documentsDir())) return true;
+    if (!dataFolderGone) log("FILES: the data folder is gone; the game plays on without saving.");
+    dataFolderGone = true;
+    return false;
+}
+
 void Shell::displayImages() {
     shownMessage_.clear();
     countdownShown_ = false;
 
     clearOverlays();
     toBack(objects.rightsNotice);
-    if (!introRunning && saveOnCompose)
+    if (!introRunning && saveOnCompose && dataFolderPresent())
         persistState(*this, context, PersistMode::Save,
                      platform.files.documentsDir() / kSaveFileName, platform.log);
 

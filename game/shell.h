@@ -140,6 +140,9 @@ public:
     // Every composition after the intro saves the game first; measurements of the
     // drawing alone switch this off.
     bool saveOnCompose = true;
+    // Whether the data folder is still there; the first time it is found gone, says so.
+    bool dataFolderPresent();
+    bool dataFolderGone = false;
 
 private:
     void composeViewScreen();

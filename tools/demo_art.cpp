@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <iostream>
 #include <numbers>
+#include <string>
+#include <string_view>
 
 #include "engine/backend/sdl/screenshot.h"
 
@@ -136,9 +138,22 @@ Pixel star(int ix, int iy) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: demo_art OUTPUT_DIR" << std::endl;
-        return 1;
+    constexpr const char* kUsage =
+        "usage: demo_art OUTPUT_DIR\n"
+        "  draws the demonstration scene's backdrop.jpg and star.png into OUTPUT_DIR\n";
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (argc == 2 && first == "--version") {
+        std::cout << "demo_art " << DUSTVALE_VERSION << "\n";
+        return 0;
+    }
+    if (argc != 2 || first.starts_with("-")) {
+        std::cerr << "demo_art: " << (argc != 2 ? "give one output folder" : "unknown option " + std::string(first))
+                  << "\n" << kUsage;
+        return 2;
     }
     const std::filesystem::path out = argv[1];
     std::error_code ec;

@@ -35,17 +35,6 @@
     setTimeout(() => { n.hidden = true; }, ms);
   }
 
-  // The player's choices the game does not keep in its own files yet (the caption
-  // mode), in the page's storage; a browser refusing it only forgets them.
-  const choices = {
-    get(name) {
-      try { return localStorage.getItem('dustvale.' + name) || ''; } catch (e) { return ''; }
-    },
-    set(name, value) {
-      try { localStorage.setItem('dustvale.' + name, value); } catch (e) { /* not kept */ }
-    },
-  };
-
   function progress(fraction) {
     $('progress').value = Math.max(0, Math.min(1, fraction));
   }
@@ -340,7 +329,7 @@
 
   const KEYS = { ArrowUp: 'Up', ArrowDown: 'Down', ArrowLeft: 'Left', ArrowRight: 'Right',
                  Enter: 'Return', ' ': 'Space', Escape: 'Escape', i: 'I', I: 'I', h: 'H', H: 'H',
-                 F2: 'F2' };
+                 c: 'C', C: 'C', F2: 'F2' };
 
   function frameLoop(Module, h) {
     let rafOwed = false, timer = null, redraw = false;
@@ -404,7 +393,7 @@
       down = null;
       send(3, e);
     });
-    // Held Tab outlines every spot; C steps the caption mode, kept for the next visit.
+    // Held Tab outlines every spot (C, the caption mode, is one of the game's keys).
     const outlines = (held) => { Module._dv_outlines(held ? 1 : 0); loop.wake(); };
     window.addEventListener('keyup', (e) => { if (e.key === 'Tab') outlines(false); });
     window.addEventListener('blur', () => outlines(false));
@@ -416,13 +405,6 @@
         if (!e.repeat) outlines(true);
         return;
       }
-      if ((e.key === 'c' || e.key === 'C') && plain) {
-        if (!e.repeat) {
-          choices.set('captions', Module.ccall('dv_cycle_captions', 'string', [], []));
-          loop.wake();
-        }
-        return;
-      }
       if (e.key === 'F11') {
         e.preventDefault();
         if (document.fullscreenElement) document.exitFullscreen();
@@ -430,7 +412,7 @@
         return;
       }
       const name = KEYS[e.key];
-      if (!name || e.ctrlKey || e.metaKey || e.altKey) return;
+      if (!name || !plain || (e.repeat && name === 'C')) return;
       if (Module.ccall('dv_key', 'number', ['string'], [name])) {
         e.preventDefault();
         loop.wake();
@@ -601,11 +583,10 @@
     loop = frameLoop(Module, h);
     dustvale.loop = loop;
     const why = Module.ccall('dv_start', 'string',
-                             ['string', 'number', 'number', 'number', 'number', 'string'], [
+                             ['string', 'number', 'number', 'number', 'number'], [
       tag, params.has('seed') ? Number(params.get('seed')) : -1,
       params.has('now') ? Number(params.get('now')) : -1,
-      params.get('demo') === '1' ? 1 : 0, params.get('offline') === '1' ? 1 : 0,
-      choices.get('captions')]);
+      params.get('demo') === '1' ? 1 : 0, params.get('offline') === '1' ? 1 : 0]);
     if (why) { showMessage(texts.get('cannotStart') + '\n' + why); return; }
     // The game starts on a task of its own after the session's: two shorter tasks
     // keep the page answering while it starts.

@@ -17,6 +17,10 @@ struct BackendOptions {
     std::filesystem::path documentsDir;
     std::filesystem::path cachesDir;     // empty: <documents>/caches, or the XDG cache folder
     std::filesystem::path settingsFile;  // empty: <resources>/settings/dustvale.toml
+    // Folder of the player's own settings.toml (captions, speech, full screen,
+    // renderer), read over the settings above and written when the player changes
+    // one; empty: $XDG_CONFIG_HOME/dustvale in the window, none in a headless run.
+    std::filesystem::path configDir;
     std::optional<std::uint64_t> seed;   // empty: 1 headless, random in the window
     std::optional<std::int64_t> nowSeconds;  // device clock at start; empty: the real time
     std::string lang;     // interface and locale language; empty: en headless, $LANG in the window

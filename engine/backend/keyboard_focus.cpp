@@ -45,7 +45,7 @@ std::vector<FocusTarget> inReadingOrder(std::vector<FocusTarget> targets, bool m
     return targets;
 }
 
-KeyboardFocus::KeyboardFocus(const Application& app, TouchRouter& touches, Alerts& alerts,
+KeyboardFocus::KeyboardFocus(Application& app, TouchRouter& touches, Alerts& alerts,
                              const Stage& stage, Narrator& speech)
     : app_(app), touches_(touches), alerts_(alerts), stage_(stage), speech_(speech) {}
 
@@ -104,8 +104,14 @@ void KeyboardFocus::press(Key key) {
             return tapRole(Role::Inventory, all);
         case Key::Hints:
             return tapRole(Role::Hints, all);
+        case Key::Captions:
+            shown_ = wasShown;
+            app_.cycleCaptionMode();
+            if (onChoice_) onChoice_("display.captions", captionModeName(app_.captionMode()));
+            return;
         case Key::Speech:
             speech_.toggle();
+            if (onChoice_) onChoice_("accessibility.speech", speech_.on() ? "true" : "false");
             if (speech_.on()) {
                 // One utterance: the focused control's name must not cut off the
                 // confirmation.

@@ -3,7 +3,9 @@
 // order (mirrored for right-to-left languages) and the keys tap them. A focused tap
 // is an ordinary tap at the control's tap point; the alerts' buttons are pressed as
 // a touch on them would.
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,8 +26,13 @@ std::vector<FocusTarget> inReadingOrder(std::vector<FocusTarget> targets, bool m
 
 class KeyboardFocus {
 public:
-    KeyboardFocus(const Application& app, TouchRouter& touches, Alerts& alerts,
+    KeyboardFocus(Application& app, TouchRouter& touches, Alerts& alerts,
                   const Stage& stage, Narrator& speech);
+
+    // Told of every choice a key changes that the player keeps between runs: the
+    // setting's key and its new value ("display.captions", "hover").
+    using ChoiceListener = std::function<void(const std::string& key, const std::string& value)>;
+    void onChoice(ChoiceListener listener) { onChoice_ = std::move(listener); }
 
     // Acts on a key; the caller then runs whatever the tap made due. F11 is the
     // window's and does nothing here.
@@ -50,11 +57,12 @@ private:
     std::optional<std::size_t> focusedIndex(const std::vector<FocusTarget>& targets) const;
     bool mirrored() const { return readsRightToLeft(stage_.textLanguage()); }
 
-    const Application& app_;
+    Application& app_;
     TouchRouter& touches_;
     Alerts& alerts_;
     const Stage& stage_;
     Narrator& speech_;
+    ChoiceListener onChoice_;
     bool shown_ = false;
     // The focused control, found again on every screen by its place and caption, or
     // by its caption alone where it moved and no other control bears it.

@@ -8,7 +8,7 @@
 namespace dv {
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Key>, 13> kNames{{
+constexpr std::array<std::pair<std::string_view, Key>, 14> kNames{{
     {"Up", Key::Up},
     {"Down", Key::Down},
     {"Left", Key::Left},
@@ -20,6 +20,7 @@ constexpr std::array<std::pair<std::string_view, Key>, 13> kNames{{
     {"AC Back", Key::Back},
     {"I", Key::Inventory},
     {"H", Key::Hints},
+    {"C", Key::Captions},
     {"F2", Key::Speech},
     {"F11", Key::FullScreen},
 }};

@@ -12,6 +12,7 @@ enum class Key {
     Back,                   // Escape: the back button, or the alert's last button
     Inventory,              // I: open the inventory
     Hints,                  // H: open the hints from the inventory
+    Captions,               // C: the captions' next mode (always, on hover, off)
     Speech,                 // F2: speech on or off
     FullScreen,             // F11: the window's full screen
 };

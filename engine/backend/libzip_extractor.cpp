@@ -8,6 +8,7 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/log_text.h"
 #include "engine/zip_extractor.h"
 
 namespace dv {
@@ -38,17 +39,23 @@ ZipResult failure(std::string error) {
     return r;
 }
 
-// Why an entry name would land outside the destination, or "" when it stays inside.
-// Both separators count: a name written on Windows may use either.
-std::string unsafeName(const std::string& name) {
+// Why an entry name would land outside the destination or is beyond the limits of
+// a name, or "" when it is fine. Both separators count: a name written on Windows
+// may use either.
+std::string unsafeName(const std::string& name, const ZipLimits& limits) {
     if (name.empty()) return "empty entry name";
+    if (name.size() > limits.maxNameBytes)
+        return "name longer than " + std::to_string(limits.maxNameBytes) + " bytes";
     if (name.front() == '/' || name.front() == '\\') return "absolute path";
     if (name.size() >= 2 && name[1] == ':') return "drive path";
+    std::uint64_t depth = 0;
     std::size_t start = 0;
-    while (start <= name.size()) {
+    while (start < name.size()) {
         const std::size_t end = std::min(name.find_first_of("/\\", start), name.size());
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
+        if (end - start == 2 && name.compare(start, 2, "..") == 0)
             return "parent folder component";
+        if (++depth > limits.maxDepth)
+            return "more than " + std::to_string(limits.maxDepth) + " folders deep";
         start = end + 1;
     }
     return "";
@@ -68,15 +75,20 @@ std::string collectEntries(zip_t* za, const ZipLimits& limits, std::vector<Entry
     if (count > 0 && static_cast<std::uint64_t>(count) > limits.maxEntries)
         return "refused archive: it holds more than " + std::to_string(limits.maxEntries) +
                " entries";
+    std::uint64_t files = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* raw = zip_get_name(za, index, 0);
         if (raw == nullptr) return "unreadable entry name";
         const std::string name(raw);
-        if (const std::string why = unsafeName(name); !why.empty())
-            return "refused entry " + name + ": " + why;
-        if (isSymlink(za, index)) return "refused entry " + name + ": symbolic link";
-        entries.push_back({index, name, name.back() == '/' || name.back() == '\\'});
+        if (const std::string why = unsafeName(name, limits); !why.empty())
+            return "refused entry " + loggedName(name) + ": " + why;
+        if (isSymlink(za, index)) return "refused entry " + loggedName(name) + ": symbolic link";
+        const bool folder = name.back() == '/' || name.back() == '\\';
+        if (!folder && ++files > limits.maxFiles)
+            return "refused archive: it holds more than " + std::to_string(limits.maxFiles) +
+                   " files";
+        entries.push_back({index, name, folder});
     }
     return "";
 }
@@ -116,7 +128,7 @@ std::string linkInTheWay(const fs::path& root, const fs::path& target, const std
         at /= part;
         std::error_code ec;
         if (fs::is_symlink(fs::symlink_status(at, ec)))
-            return "refused entry " + name + ": a link in the destination is in the way";
+            return "refused entry " + loggedName(name) + ": a link in the destination is in the way";
     }
     return "";
 }
@@ -137,18 +149,18 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 std::string extractFile(zip_t* za, const Entry& e, const fs::path& target,
                         std::vector<fs::path>& written, std::uint64_t& budget) {
     EntryFile in(zip_fopen_index(za, e.index, 0));
-    if (!in) return "cannot open entry " + e.name + ": " + zip_strerror(za);
+    if (!in) return "cannot open entry " + loggedName(e.name) + ": " + zip_strerror(za);
     // O_NOFOLLOW: a link put in place since the check is not followed either.
     const int fd =
         ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return "cannot create " + e.name;
+    if (fd < 0) return "cannot create " + loggedName(e.name);
     written.push_back(target);
     char buffer[64 * 1024];
     std::string why;
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer, sizeof buffer);
         if (n < 0) {
-            why = "cannot read entry " + e.name + ": " + zip_file_strerror(in.get());
+            why = "cannot read entry " + loggedName(e.name) + ": " + zip_file_strerror(in.get());
             break;
         }
         if (n == 0) break;
@@ -158,30 +170,40 @@ std::string extractFile(zip_t* za, const Entry& e, const fs::path& target,
         }
         budget -= static_cast<std::uint64_t>(n);
         if (!writeAll(fd, buffer, static_cast<std::size_t>(n))) {
-            why = "cannot write " + e.name;
+            why = "cannot write " + loggedName(e.name);
             break;
         }
     }
-    if (::close(fd) != 0 && why.empty()) why = "cannot write " + e.name;
+    if (::close(fd) != 0 && why.empty()) why = "cannot write " + loggedName(e.name);
     return why;
 }
 
 // Undoes a half-done extraction: the files written so far, then the folders made
-// for them (deepest first, only while empty).
+// for them (each the top of a tree that only this extraction wrote into).
 void rollBack(const std::vector<fs::path>& written, const std::vector<fs::path>& madeDirs) {
     std::error_code ec;
     for (const fs::path& p : written) fs::remove(p, ec);
-    for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) fs::remove(*it, ec);
+    for (auto it = madeDirs.rbegin(); it != madeDirs.rend(); ++it) fs::remove_all(*it, ec);
 }
 
-// Creates dir and any missing parents, remembering which ones were new.
+// Creates dir and any missing parents, walking down from the top one part at a
+// time, so the work grows with the name's length, not with its square. Only the
+// topmost folder made is remembered: everything below it is this extraction's own.
 bool makeDirs(const fs::path& dir, std::vector<fs::path>& madeDirs) {
     std::error_code ec;
     if (fs::is_directory(dir, ec)) return true;
-    if (!dir.has_parent_path() || dir.parent_path() == dir) return false;
-    if (!makeDirs(dir.parent_path(), madeDirs)) return false;
-    if (!fs::create_directory(dir, ec) || ec) return fs::is_directory(dir, ec);
-    madeDirs.push_back(dir);
+    fs::path at;
+    bool made = false;
+    for (const fs::path& part : dir) {
+        at /= part;
+        if (!made && fs::is_directory(at, ec)) continue;
+        const bool created = fs::create_directory(at, ec);
+        if (!created && !fs::is_directory(at, ec)) return false;
+        if (created && !made) {
+            madeDirs.push_back(at);
+            made = true;
+        }
+    }
     return true;
 }
 
@@ -209,12 +231,17 @@ ZipResult extractZipNow(const fs::path& archive, const fs::path& destination,
     std::vector<fs::path> written, madeDirs;
     ZipResult result;
     const fs::path root = destination.lexically_normal();
+    // The destination itself may be made, not the folder it goes in: a data folder
+    // removed while the game runs is not made again behind the lock's back.
+    std::error_code ec;
+    if (!fs::is_directory(root.parent_path(), ec))
+        return failure("the folder to unpack into is gone");
     if (!makeDirs(root, madeDirs)) return failure("cannot create the destination folder");
     for (const Entry& e : entries) {
         const fs::path target = (root / e.name).lexically_normal();
         const fs::path folder = e.folder ? target : target.parent_path();
         std::string why = linkInTheWay(root, target, e.name);
-        if (why.empty() && !makeDirs(folder, madeDirs)) why = "cannot create folder for " + e.name;
+        if (why.empty() && !makeDirs(folder, madeDirs)) why = "cannot create folder for " + loggedName(e.name);
         if (why.empty() && !e.folder) why = extractFile(za.get(), e, target, written, budget);
         if (!why.empty()) {
             rollBack(written, madeDirs);

@@ -23,8 +23,6 @@ void PointerHelp::pointerGone() { state_.pointerX.reset(); }
 
 void PointerHelp::setOutlines(bool held) { state_.outlines = held; }
 
-void PointerHelp::cycleCaptions() { app_.cycleCaptionMode(); }
-
 const Stage* PointerHelp::compose() {
     hovered_.reset();
     state_.pointerCaption = app_.captionMode() != CaptionMode::Off;

@@ -1,7 +1,7 @@
 #pragma once
 // The help for a player with a mouse, whatever draws it: over a spot the game would
 // act on, the spot's name shows beside the pointer (and the host shows a hand);
-// holding Tab outlines every such spot; the C key steps the game's caption mode.
+// holding Tab outlines every such spot.
 #include <optional>
 
 #include "engine/application.h"
@@ -19,8 +19,6 @@ public:
     void pointerAt(float x, float y);
     void pointerGone();
     void setOutlines(bool held);
-    // C: the game's next caption mode.
-    void cycleCaptions();
 
     // Lays the help out for the pointer and keys as they are now; the overlay to draw
     // over the frame, or null when none shows.

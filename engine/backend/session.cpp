@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/picture_limits.h"
+#include "engine/text_limits.h"
 
 namespace dv {
 
@@ -68,7 +69,7 @@ DeviceInfo deviceInfo(const BackendOptions& o, const Settings& settings, bool fr
 // most 10 s of it.
 std::optional<HttpTimeouts> transferTimeouts(const Settings& settings, std::string* error) {
     HttpTimeouts timeouts;
-    if (!settings.has("network.timeout_ms")) return timeouts;
+    if (!settings.gives("network.timeout_ms")) return timeouts;
     const std::int64_t total = settings.getInt("network.timeout_ms", 0);
     if (total < 1 || total > 600000) {
         *error = "settings: network.timeout_ms must be a whole number of milliseconds from 1 to 600000";
@@ -91,10 +92,16 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
     const Logger probe;
     auto settings = loadSettings(options, probe, error);
     if (!settings) return nullptr;
+    PlayerSettings player(!options.configDir.empty()          ? options.configDir / "settings.toml"
+                          : config.playerSettingsByDefault ? PlayerSettings::defaultFile()
+                                                           : fs::path(),
+                          probe);
+    if (!player.file().empty()) probe.line("settings: the player's choices are kept in " + player.file().string());
+    player.applyTo(*settings);
     if (options.offline) settings->set("server.call_home", "false");
     const auto timeouts = transferTimeouts(*settings, error);
     if (!timeouts) return nullptr;
-    if (!readPictureLimits(*settings, error)) return nullptr;
+    if (!readPictureLimits(*settings, error) || !readTextLimits(*settings, error)) return nullptr;
     if (config.checkSettings) {
         if (std::string why = config.checkSettings(*settings); !why.empty()) {
             *error = why;
@@ -129,17 +136,19 @@ std::unique_ptr<Session> Session::open(const BackendOptions& options, Config con
                   /*realTime=*/false);
 
     return std::unique_ptr<Session>(new Session(config, std::move(lock), *timeouts, std::move(*settings),
+                                                std::move(player),
                                                 Files(options.resourceDir, documents, caches),
                                                 std::move(device)));
 }
 
 Session::Session(Config& config, std::unique_ptr<FolderLock> lock, HttpTimeouts timeouts,
-                 Settings settings, Files files,
+                 Settings settings, PlayerSettings player, Files files,
                  Device device)
     : lock_(std::move(lock)),
       clock_(config.clock),
       originMs_(config.clock.nowMs()),
       settings_(std::move(settings)),
+      player_(std::move(player)),
       files_(std::move(files)),
       device_(std::move(device)),
       loop_(clock_),
@@ -159,5 +168,11 @@ Session::Session(Config& config, std::unique_ptr<FolderLock> lock, HttpTimeouts 
 }
 
 Session::~Session() = default;
+
+void Session::rememberChoice(const std::string& key, const std::string& value) {
+    settings_.set(key, value);
+    if (!player_.remember(key, value))
+        log_.line("settings: cannot write the player's settings to " + player_.file().string());
+}
 
 }  // namespace dv

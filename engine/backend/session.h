@@ -6,6 +6,7 @@
 
 #include "engine/backend/backend.h"
 #include "engine/backend/narrator.h"
+#include "engine/backend/player_settings.h"
 #include "engine/backend/touch_router.h"
 #include "engine/folder_lock.h"
 #include "engine/platform.h"
@@ -32,6 +33,9 @@ public:
         std::function<std::string(const Settings&)> checkSettings = nullptr;
         VoiceFactory makeVoice = {};  // empty: no speech service
         HttpFactory makeHttp = makeCurlHttpClient;
+        // Without a config folder in the options: the player's settings in the
+        // user's XDG config folder (the window), else none (a scripted run).
+        bool playerSettingsByDefault = false;
     };
 
     // nullptr with *error set when a directory or the settings cannot be used, or
@@ -53,6 +57,8 @@ public:
     Audio& audio() { return *audio_; }
     HttpClient& http() { return *http_; }
     Narrator& speech() { return speech_; }
+    // Keeps a choice of the player's for the next runs, and in this run's settings.
+    void rememberChoice(const std::string& key, const std::string& value);
 
     // Keeps the device clock in step with loop time; call before running due work.
     void syncDeviceClock() { setDeviceTime(clock_.nowMs()); }
@@ -60,7 +66,7 @@ public:
 
 private:
     Session(Config& config, std::unique_ptr<FolderLock> lock, HttpTimeouts timeouts,
-            Settings settings, Files files, Device device);
+            Settings settings, PlayerSettings player, Files files, Device device);
 
     // Held for the whole run: the documents folder is this copy's alone.
     std::unique_ptr<FolderLock> lock_;
@@ -68,6 +74,7 @@ private:
     const std::int64_t originMs_;
     Logger log_;
     Settings settings_;
+    PlayerSettings player_;
     Files files_;
     Device device_;
     EventLoop loop_;

@@ -1,5 +1,8 @@
 #include "engine/backend/session_host.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace dv {
 
 std::optional<int> SessionHost::alertButtons() const { return session_.alerts().topButtonCount(); }
@@ -51,6 +54,20 @@ script::Runner::Status runUntil(script::Runner* runner, SessionHost& host, std::
     }
     host.advanceTo(limitMs);
     return Status::Waiting;
+}
+
+std::string SessionHost::shotProblem(const std::string& file) const {
+    std::error_code ec;
+    const auto folderOf = [&](const std::filesystem::path& p) {
+        return std::filesystem::weakly_canonical(std::filesystem::absolute(p, ec), ec);
+    };
+    const std::filesystem::path folder = folderOf(std::filesystem::path(file).parent_path());
+    const Files& files = session_.platform().files;
+    for (const std::filesystem::path& data : {files.documentsDir(), files.cachesDir()}) {
+        if (!data.empty() && folder == folderOf(data))
+            return "a picture is not written into the game's data folder";
+    }
+    return "";
 }
 
 }  // namespace dv

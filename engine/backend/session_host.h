@@ -35,6 +35,10 @@ public:
     void advanceTo(std::int64_t when);
 
 protected:
+    // "" when a picture may be written to `file`, else why not: never into the data
+    // folder itself, where the save, the lock and the device's identifier live.
+    std::string shotProblem(const std::string& file) const;
+
     Session& session_;
 
 private:

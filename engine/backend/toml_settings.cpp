@@ -1,6 +1,7 @@
 #include <toml++/toml.h>
 
 #include <charconv>
+#include <set>
 #include <sstream>
 
 #include "engine/files.h"
@@ -11,6 +12,7 @@ namespace dv {
 namespace {
 
 using Values = std::map<std::string, std::string>;
+using Groups = std::set<std::string>;
 
 std::string joinKey(const std::string& prefix, std::string_view key) {
     return prefix.empty() ? std::string(key) : prefix + "." + std::string(key);
@@ -22,19 +24,22 @@ std::string floatText(double d) {
     return ec == std::errc() ? std::string(buffer, end) : std::to_string(d);
 }
 
-void flatten(const toml::node& node, const std::string& key, Values& out);
+void flatten(const toml::node& node, const std::string& key, Values& out, Groups& groups);
 
-void flattenTable(const toml::table& table, const std::string& prefix, Values& out) {
-    for (const auto& [k, v] : table) flatten(v, joinKey(prefix, k.str()), out);
+void flattenTable(const toml::table& table, const std::string& prefix, Values& out, Groups& groups) {
+    for (const auto& [k, v] : table) flatten(v, joinKey(prefix, k.str()), out, groups);
 }
 
 // Arrays become numbered keys ("ads.priority.0", "ads.priority.1", ...), so every
 // value is still reached by one dotted path.
-void flatten(const toml::node& node, const std::string& key, Values& out) {
+void flatten(const toml::node& node, const std::string& key, Values& out, Groups& groups) {
     if (const auto* t = node.as_table()) {
-        flattenTable(*t, key, out);
+        groups.insert(key);
+        flattenTable(*t, key, out, groups);
     } else if (const auto* a = node.as_array()) {
-        for (std::size_t i = 0; i < a->size(); ++i) flatten(*a->get(i), joinKey(key, std::to_string(i)), out);
+        groups.insert(key);
+        for (std::size_t i = 0; i < a->size(); ++i)
+            flatten(*a->get(i), joinKey(key, std::to_string(i)), out, groups);
     } else if (const auto* s = node.as_string()) {
         out[key] = s->get();
     } else if (const auto* i = node.as_integer()) {
@@ -56,7 +61,7 @@ std::optional<Settings> Settings::parse(std::string_view text, std::string* erro
     try {
         const toml::table table = toml::parse(text);
         Settings settings;
-        flattenTable(table, "", settings.values_);
+        flattenTable(table, "", settings.values_, settings.groups_);
         return settings;
     } catch (const toml::parse_error& e) {
         if (error) {

@@ -47,6 +47,10 @@ public:
     bool validateXMLandImagesPresentForNewsOrCarousel(const std::string& id);
     void deleteZipFileOnly(const std::string& id);
     void deleteZipAndContents(const std::string& id);
+    // Removes every downloaded package (its folder and archive) but those of `keep`
+    // and the built-in carousel: what the configuration in force no longer names
+    // would otherwise pile up, one folder per release.
+    void removePackagesOtherThan(BackboneInfo& info, const std::vector<std::string>& keep);
 
     // The values a report would carry now (the market rule applied to the record).
     ReportValues reportValues(BackboneInfo& info, const std::string& primary,

@@ -69,7 +69,7 @@ bool readRecipe(const Settings& s, const RecipeForm& form, KeyRecipe& out, std::
 // A cap setting: absent keeps the default; otherwise a whole number from 1 to 2^40.
 bool readCap(const Settings& s, const std::string& key, const std::string& unit,
              std::uint64_t& out, std::string* error) {
-    if (!s.has(key)) return true;
+    if (!s.gives(key)) return true;
     const auto cap = integer(s.get(key, ""));
     if (!cap || *cap < 1 || *cap > (std::int64_t{1} << 40))
         return fail(error, "settings: " + key + " must be a positive whole number of " + unit);
@@ -161,8 +161,24 @@ bool isUsableServerUrl(const std::string& url, std::string* why) {
     return false;
 }
 
+ZipLimits packageZipLimits(const BackboneSettings& settings) {
+    ZipLimits limits;
+    limits.maxTotalBytes = settings.maxUnpackedBytes();
+    limits.maxFiles = settings.maxPackageFiles;
+    limits.maxEntries = settings.maxPackageFiles + 1;  // the package's own folder too
+    limits.maxNameBytes = settings.maxEntryNameBytes;
+    limits.maxDepth = settings.maxEntryDepth;
+    return limits;
+}
+
 std::optional<BackboneSettings> readBackboneSettings(const Settings& s, std::string* error) {
     BackboneSettings out;
+    for (const char* key : {"server.base_url", "server.call_home"}) {
+        if (s.isGroup(key)) {
+            fail(error, std::string("settings: ") + key + " must be one value, not an array or table");
+            return std::nullopt;
+        }
+    }
     out.baseUrl = s.get("server.base_url", out.baseUrl);
     if (const std::string problem = out.baseUrl.empty() ? "" : baseUrlProblem(out.baseUrl);
         !problem.empty()) {
@@ -179,7 +195,9 @@ std::optional<BackboneSettings> readBackboneSettings(const Settings& s, std::str
         !readCap(s, "server.max_config_bytes", "bytes", out.maxConfigBytes, error) ||
         !readCap(s, "server.max_package_entries", "entries", out.maxPackageEntries, error) ||
         !readCap(s, "server.max_package_files", "files", out.maxPackageFiles, error) ||
-        !readCap(s, "server.max_index_bytes", "bytes", out.maxIndexBytes, error))
+        !readCap(s, "server.max_index_bytes", "bytes", out.maxIndexBytes, error) ||
+        !readCap(s, "server.max_entry_name_bytes", "bytes", out.maxEntryNameBytes, error) ||
+        !readCap(s, "server.max_entry_depth", "folders", out.maxEntryDepth, error))
         return std::nullopt;
     if (!readRecipe(s, {"server.config_key", 12, 16}, out.configKey, error) ||
         !readRecipe(s, {"server.data_key", 7, 11}, out.dataKey, error))

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/settings.h"
+#include "engine/zip_extractor.h"
 #include "services/backbone/key_recipe.h"
 
 namespace dv::backbone {
@@ -30,10 +31,18 @@ struct BackboneSettings {
     std::uint64_t maxPackageFiles = 2000;
     // The index file: a real one is a few KiB; the whole document is held parsed.
     std::uint64_t maxIndexBytes = 1u << 20;
+    // An entry name of the archive: a real one is "<id>/<picture>", two parts and a
+    // few dozen bytes. Making its folders costs in proportion to both.
+    std::uint64_t maxEntryNameBytes = 256;
+    std::uint64_t maxEntryDepth = 8;
 
     // The unpacked files of a package may take at most this much room.
     std::uint64_t maxUnpackedBytes() const { return maxPackageBytes * 4; }
 };
+
+// The limits a package archive is unpacked under, the same for the game and for the
+// publisher's tools that try a package before publishing it.
+ZipLimits packageZipLimits(const BackboneSettings& settings);
 
 // Reads and checks the server.* keys. A malformed value gives nullopt and a message
 // naming the key and the form it must have. Absent recipes stay unset: reports still

@@ -1,5 +1,6 @@
 // Content packages: download, proof by data key, unpacking into a folder named after
 // the package, validation and removal.
+#include <algorithm>
 #include <system_error>
 
 #include "engine/backup_exclusion.h"
@@ -148,9 +149,7 @@ void Backbone::unpackHere(BackboneInfo& info, const std::string& id, Success onS
     const fs::path source = id == kDefaultCarousel ? defaultCarousel_ : storage / ("server_" + id + ".zip");
     const fs::path temp = unpackingFolder(storage, id);
     Files::remove(temp);
-    ZipLimits limits;
-    limits.maxTotalBytes = settings_.maxUnpackedBytes();
-    limits.maxEntries = settings_.maxPackageFiles + 1;  // the package's own folder too
+    const ZipLimits limits = packageZipLimits(settings_);
     extractZip(
         platform_.loop, source, temp,
         [this, &info, id, storage, temp, onSuccess, onFailure](const ZipResult& result) {
@@ -237,6 +236,25 @@ void Backbone::deleteZipAndContents(const std::string& id) {
     }
     Files::remove(storage / id);
     Files::remove(unpackingFolder(storage, id));
+}
+
+void Backbone::removePackagesOtherThan(BackboneInfo& info, const std::vector<std::string>& keep) {
+    if (windowsPhone_) return;  // the host keeps that folder
+    const fs::path storage = getFileDirectory(&info);
+    const auto kept = [&](const std::string& id) {
+        return id == kDefaultCarousel || std::find(keep.begin(), keep.end(), id) != keep.end();
+    };
+    for (const std::string& name : Files::list(storage)) {
+        // Only what a download leaves: a folder named like a package that holds an
+        // index, or its archive. The storage folder holds the save file and more.
+        std::string id = name;
+        const bool archive = name.starts_with("server_") && name.ends_with(".zip");
+        if (archive) id = name.substr(7, name.size() - 11);
+        if (!isPackageId(id) || kept(id)) continue;
+        if (!archive && !Files::isPlainFile(storage / id / "index.xml")) continue;
+        log("BACKBONE: Removing " + id + ": the configuration in force does not name it.");
+        deleteZipAndContents(id);
+    }
 }
 
 }  // namespace dv::backbone

@@ -3,6 +3,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "engine/log_text.h"
 #include "engine/picture_limits.h"
 #include "engine/platform.h"
 #include "engine/text_direction.h"
@@ -227,7 +228,8 @@ bool Carousel::fillSlots(const CarouselSettings& settings) {
 bool Carousel::iconAccepted(const CarouselGame& game, const PictureLimits& limits) const {
     std::string why;
     if (checkPicture(std::filesystem::path(game.picture), limits, &why)) return true;
-    log("skipping game '" + game.shortcode + "': icon '" + game.img + "' refused, " + why);
+    log("skipping game '" + loggedName(game.shortcode) + "': icon '" + loggedName(game.img) +
+        "' refused, " + why);
     return false;
 }
 

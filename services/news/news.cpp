@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/log_text.h"
 #include "engine/picture_limits.h"
 #include "engine/store_pages.h"
 
@@ -176,7 +177,7 @@ void News::showArticle(const NewsSettings& settings, const std::optional<XmlElem
     std::string why;
     const auto header = checkPicture(picture, pictureLimits(platform_.settings), &why);
     if (!header) {
-        platform_.log.line("NEWS: INVALID news article: picture " + *article_.img + " refused, " +
+        platform_.log.line("NEWS: INVALID news article: picture " + loggedName(*article_.img) + " refused, " +
                            why + "! not displaying anything then!");
         NEWS_DISPLAYED = false;
         return;

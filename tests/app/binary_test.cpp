@@ -30,11 +30,11 @@ TEST(Program, VersionNamesTheProgram) {
     EXPECT_EQ(r.out.rfind("dustvale ", 0), 0u) << r.out;
 }
 
-TEST(Program, UsageErrorsAreExplainedWithStatusOne) {
+TEST(Program, UsageErrorsAreExplainedWithStatusTwo) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--market", "playstore"}, {"--now", "-5"}, {"--seed", "x"}, {"--frobnicate"}}) {
         const Result r = runProgram(args);
-        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_EQ(r.status, 2) << args[0];
         EXPECT_FALSE(r.err.empty()) << args[0];
     }
 }
@@ -67,6 +67,20 @@ TEST_F(ProgramScript, RunsTheDemoHeadlessFromTheBuildTreeResources) {
     const auto bytes = Files::read(png);
     ASSERT_TRUE(bytes);
     EXPECT_GT(bytes->size(), 10000u);
+}
+
+TEST_F(ProgramScript, AShotIsNeverWrittenOverTheSaveTheLockOrTheDeviceId) {
+    const auto data = dir / "data";
+    for (const char* name : {"velt1escapefile3v5.txt", "dustvale.lock", "device_id.txt"}) {
+        const Result r = runProgram({"--headless", "--data-dir", data.string(), "--script",
+                                     script("wait 1000\nshot " + (data / name).string() + "\n")});
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.err.find("not written into the game's data folder"), std::string::npos)
+            << r.err;
+        const auto after = Files::read(data / name).value_or("");
+        EXPECT_NE(after.rfind("\x89PNG", 0), 0u) << name << " became a picture";
+    }
+    EXPECT_TRUE(Files::read(data / "device_id.txt")) << "the game ran";
 }
 
 TEST_F(ProgramScript, HeadlessWithoutAScriptOrWithAMissingOneFails) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log_text.h"
 #include "engine/logger.h"
 
 namespace dv {
@@ -24,6 +25,21 @@ TEST(Logger, CustomSinkReceivesLinesWithoutBreaks) {
     log.setSink(nullptr);
     log.line("dropped");  // no sink: silently nothing
     EXPECT_EQ(lines, std::vector<std::string>{"ADS: a"});
+}
+
+TEST(LoggedName, LongNamesAreCutOnACharacterWithTheirLength) {
+    struct Case {
+        std::string name;
+        std::string want;
+    };
+    const std::vector<Case> cases = {
+        {"news1/a.png", "news1/a.png"},
+        {std::string(80, 'n'), std::string(80, 'n')},
+        {std::string(65000, 'n'), std::string(80, 'n') + "... (65000 bytes)"},
+        // "é" is two bytes: the cut goes before it, not through it.
+        {std::string(79, 'n') + "\u00e9" + std::string(10, 'n'), std::string(79, 'n') + "... (91 bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(loggedName(c.name), c.want) << c.name.size();
 }
 
 }  // namespace

@@ -176,5 +176,82 @@ TEST_F(ZipFixture, MoreEntriesThanTheLimitAreRefusedBeforeAnyIsWritten) {
     EXPECT_TRUE(extractZipNow(archive, out, limits).ok);
 }
 
+std::string deepName(std::size_t parts) {
+    std::string name = "news1";
+    for (std::size_t i = 1; i + 1 < parts; ++i) name += "/d";
+    return name + "/f";
+}
+
+TEST_F(ZipFixture, NamesBeyondTheDepthOrLengthCapAreRefusedFromTheListing) {
+    ZipLimits limits;
+    limits.maxDepth = 8;
+    limits.maxNameBytes = 256;
+    struct Case {
+        std::string name;
+        bool ok;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {deepName(8), true, ""},
+        {deepName(9), false, "more than 8 folders deep"},
+        {deepName(32000), false, "name longer than 256 bytes"},
+        {"p/" + std::string(254, 'n'), true, ""},
+        {"p/" + std::string(255, 'n'), false, "name longer than 256 bytes"},
+    };
+    for (const Case& c : cases) {
+        // A harmless entry first: nothing is written when the second is refused.
+        write({{"p/ok.png", "fine"}, {c.name, "x"}});
+        fs::remove_all(out);
+        const ZipResult r = extractZipNow(archive, out, limits);
+        EXPECT_EQ(r.ok, c.ok) << c.name.size() << ": " << r.error;
+        if (c.ok) {
+            EXPECT_EQ(Files::read(out / c.name), "x");
+            continue;
+        }
+        EXPECT_NE(r.error.find(c.why), std::string::npos) << r.error;
+        EXPECT_FALSE(fs::exists(out)) << c.name.size();
+        EXPECT_LT(r.error.size(), 200u) << "the name is quoted cut short";
+    }
+}
+
+TEST_F(ZipFixture, DeepFoldersAreMadeAndUndoneWithoutRecursing) {
+    // Within a generous cap the folders are made one part at a time; a failure
+    // further on removes them all.
+    ZipLimits limits;
+    limits.maxDepth = 600;
+    limits.maxNameBytes = 2000;
+    write({{deepName(500), "deep"}, {"p/a", "file"}, {"p/a/b", "nested"}});
+    const ZipResult r = extractZipNow(archive, out, limits);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(fs::exists(out));
+    write({{deepName(500), "deep"}});
+    ASSERT_TRUE(extractZipNow(archive, out, limits).ok);
+    EXPECT_EQ(Files::read(out / deepName(500)), "deep");
+}
+
+TEST_F(ZipFixture, TheFileCapCountsFilesWhetherOrNotTheFolderHasAnEntry) {
+    ZipLimits limits;
+    limits.maxFiles = 2;
+    limits.maxEntries = 3;
+    struct Case {
+        std::vector<ZipEntry> entries;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {{{"p/", ""}, {"p/a", "a"}, {"p/b", "b"}}, true},
+        {{{"p/a", "a"}, {"p/b", "b"}}, true},
+        {{{"p/a", "a"}, {"p/b", "b"}, {"p/c", "c"}}, false},
+    };
+    for (const Case& c : cases) {
+        write(c.entries);
+        fs::remove_all(out);
+        const ZipResult r = extractZipNow(archive, out, limits);
+        EXPECT_EQ(r.ok, c.ok) << c.entries.size() << " entries: " << r.error;
+        if (!c.ok) {
+            EXPECT_EQ(r.error, "refused archive: it holds more than 2 files");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace dv

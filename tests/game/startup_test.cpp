@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 
 #include "game/save_file.h"
@@ -143,6 +144,22 @@ TEST(Startup, LoadedSoundSettingRedrawsTheAudioIcon) {
     h.launchIntoGame();
     EXPECT_FALSE(h.shell().soundOn);
     EXPECT_EQ(h.stage().get(h.shell().objects.audioIcon)->file, "core/audio_false.png");
+}
+
+TEST(DataFolder, RemovedWhileRunningIsNotMadeAgainAndThatIsSaidOnce) {
+    test::GameHarness h;
+    h.launchIntoGame();
+    std::filesystem::remove_all(h.documentsDir());
+    for (int i = 0; i < 3; ++i) {
+        h.tap(512, 320);
+        h.wait(1000);
+        h.shell().renderView();
+    }
+    EXPECT_FALSE(std::filesystem::exists(h.documentsDir()));
+    int said = 0;
+    for (const std::string& line : h.logLines())
+        said += line == "FILES: the data folder is gone; the game plays on without saving.";
+    EXPECT_EQ(said, 1);
 }
 
 }  // namespace

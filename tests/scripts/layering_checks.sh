@@ -50,6 +50,13 @@ fresh_copy
 line=$(plant services/ads/waterfall.cpp '#include "services/news/news.h"')
 expect_failure check-layering "services/ads/waterfall.cpp:$line" "goes across"
 
+# A new service is a layer of its own with no entry in the table: it may not reach
+# across to another service.
+fresh_copy
+mkdir -p "$work/tree/services/polls"
+printf '#include "services/news/news.h"\n' >"$work/tree/services/polls/polls.cpp"
+expect_failure check-layering "services/polls/polls.cpp:1" "goes across"
+
 fresh_copy
 line=$(plant model/state.cpp '#include <SDL.h>')
 expect_failure check-layering "model/state.cpp:$line" "platform library"

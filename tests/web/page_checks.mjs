@@ -102,6 +102,19 @@ try {
     await page.keyboard.press('KeyI');
     await sleep(400);
     check((await describe(page)).includes('screen=inventory'), 'I opens the inventory');
+
+    // The player's choices land in the page's storage and come back with it.
+    await page.keyboard.press('KeyC');
+    await page.keyboard.press('F2');
+    await page.waitForFunction(() => !window.dustvale.files.pending(), { timeout: 5000 });
+    await page.reload();
+    await firstFrame(page);
+    const kept = await page.evaluate(() => {
+      try { return window.dustvale.module.FS.readFile('/save/config/settings.toml', { encoding: 'utf8' }); }
+      catch (e) { return ''; }
+    });
+    check(kept.includes('captions = "hover"') && kept.includes('speech = true'),
+          `C and F2 are kept in the browser's storage across a reload (${JSON.stringify(kept)})`);
     await context.close();
   }
 

@@ -127,21 +127,24 @@ try {
     await sleep(200);
     check(await page.evaluate(() => window.dustvale.lastFrame().length) === steps, 'letting Tab go clears them');
 
-    // C: captions on hover, kept by the browser for the next visit.
+    // C: captions on hover, kept in the player's settings (the browser's storage) for
+    // the next visit.
     await page.keyboard.press('c');
     await sleep(300);
     check(await texts(page, 'window') === 0, 'C hides the caption plates (hover mode)');
-    check(await page.evaluate(() => localStorage.getItem('dustvale.captions')) === 'hover',
-          'the caption mode is kept in the browser\'s storage');
-    const logged = [];
-    page.on('console', (m) => logged.push(m.text()));
+    await page.waitForFunction(() => !window.dustvale.files.pending(), { timeout: 5000 });
     page.intercepting = false;
     await page.setRequestInterception(false);
     await page.reload();
     await started(page);
-    check(logged.includes('CAPTIONS: hover'), 'the next visit starts with captions on hover');
     if (!(await describe(page)).includes('screen=view')) await intoTheFirstView(page);
-    check((await describe(page)).startsWith('view=1 '), 'and plays into view 1 again');
+    check((await describe(page)).startsWith('view=1 '), 'the next visit plays into view 1 again');
+    check(await texts(page, 'window') === 0, 'with captions still on hover');
+    await page.mouse.move(700, 200);
+    await sleep(200);
+    check(await texts(page, 'window') === 1, 'and the name under the mouse');
+    await page.mouse.move(512, 20);
+    await sleep(200);
 
     // Offline: the next view's picture fails; back online, it arrives at once.
     await page.setOfflineMode(true);

@@ -12,6 +12,8 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed" >&2; exit 7
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The player's choices of these runs stay here, not in the user's own settings.
+export XDG_CONFIG_HOME="$work/config"
 printf 'wait 300\n' >script.txt
 for _ in 1 2 3; do printf 'key F11\nwait 300\nkey F11\nwait 300\n' >>script.txt; done
 cat >run.sh <<'RUN'

@@ -13,6 +13,8 @@ command -v xvfb-run >/dev/null || { echo "xvfb-run is not installed" >&2; exit 7
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
+# The player's choices of these runs stay here, not in the user's own settings.
+export XDG_CONFIG_HOME="$work/config"
 
 window() {
   # Two runs starting at once may race for a display number; try again then.

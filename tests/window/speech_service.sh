@@ -12,6 +12,8 @@ work=$(mktemp -d)
 service=
 trap '[ -n "$service" ] && kill "$service" 2>/dev/null; rm -rf "$work"' EXIT
 cd "$work"
+# The player's choices of these runs stay here, not in the user's own settings.
+export XDG_CONFIG_HOME="$work/config"
 
 "$fake" "$mode" "$work/speechd.sock" 1 &
 service=$!

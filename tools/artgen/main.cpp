@@ -30,14 +30,15 @@ struct Options {
     bool previewPng = false;  // JPEG pictures written as PNG beside their name, for viewers that read only PNG
 };
 
-void usage() {
-    std::fprintf(stderr,
+void usage(FILE* out) {
+    std::fprintf(out,
                  "usage: dustvale_artgen --out DIR [--jobs N] [--only PREFIX] [--list] [--preview-png]\n"
                  "  writes the game's generated pictures and sounds into DIR\n"
                  "  --preview-png  write each JPEG picture as NAME.jpg.png instead\n");
 }
 
-bool parse(int argc, char** argv, Options& options) {
+// False with what was not understood in `problem`.
+bool parse(int argc, char** argv, Options& options, std::string& problem) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -45,7 +46,10 @@ bool parse(int argc, char** argv, Options& options) {
             options.out = argv[++i];
         } else if (arg == "--jobs" && hasValue) {
             const long n = std::strtol(argv[++i], nullptr, 10);
-            if (n < 1 || n > 256) return false;
+            if (n < 1 || n > 256) {
+                problem = "--jobs takes a number from 1 to 256";
+                return false;
+            }
             options.threads = static_cast<unsigned>(n);
         } else if (arg == "--only" && hasValue) {
             options.only = argv[++i];
@@ -54,10 +58,13 @@ bool parse(int argc, char** argv, Options& options) {
         } else if (arg == "--preview-png") {
             options.previewPng = true;
         } else {
+            const bool takesValue = arg == "--out" || arg == "--jobs" || arg == "--only";
+            problem = takesValue ? std::string(arg) + " needs a value" : "cannot take " + std::string(arg);
             return false;
         }
     }
-    return options.list || !options.out.empty();
+    if (!options.list && options.out.empty()) problem = "--out DIR is needed";
+    return problem.empty();
 }
 
 JobList allJobs() {
@@ -102,9 +109,20 @@ bool runJob(const Job& job, const fs::path& out, bool previewPng, std::string& e
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string_view first = argc == 2 ? argv[1] : "";
+    if (first == "--help" || first == "-h") {
+        usage(stdout);
+        return 0;
+    }
+    if (first == "--version") {
+        std::printf("dustvale_artgen %s\n", DUSTVALE_VERSION);
+        return 0;
+    }
     Options options;
-    if (!parse(argc, argv, options)) {
-        usage();
+    std::string problem;
+    if (!parse(argc, argv, options, problem)) {
+        std::fprintf(stderr, "dustvale_artgen: %s\n", problem.c_str());
+        usage(stderr);
         return 2;
     }
     JobList jobs = allJobs();

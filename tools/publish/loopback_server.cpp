@@ -73,6 +73,12 @@ LoopbackServer::LoopbackServer(Handler handler, int port, OriginCheck allowOrigi
         res.set_header("Access-Control-Max-Age", "600");
     });
     server_->set_keep_alive_max_count(1);
+    // SO_REUSEADDR alone: httplib's default also sets SO_REUSEPORT, which lets a second
+    // server bind the same busy port and take half of the first one's requests.
+    server_->set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1")
                       : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
     if (port_ <= 0) throw std::runtime_error("cannot listen on 127.0.0.1");

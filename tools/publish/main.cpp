@@ -38,18 +38,38 @@ constexpr Command kCommands[] = {
     {"passwd", dv::publish::runPasswd, "[--settings F]   set the dashboard password (from standard input)"},
 };
 
-int usage() {
-    std::cerr << "usage: dustvale-publish COMMAND ...\n";
-    for (const Command& c : kCommands) std::cerr << "  " << c.name << " " << c.help << "\n";
+void printUsage(std::ostream& out) {
+    out << "usage: dustvale-publish COMMAND ...\n"
+           "The publisher's side of Dustvale: signed configurations, content packages, a\n"
+           "loopback server for trying the game, and the publisher's server.\n"
+           "Each command answers --help.\n\n";
+    for (const Command& c : kCommands) out << "  " << c.name << " " << c.help << "\n";
+    out << "\n  --help      this text\n  --version   the program's version\n";
+}
+
+// Asked for: on standard output with status 0; a mistake: on standard error with
+// the reason and status 2.
+int usage(std::string_view problem) {
+    if (problem.empty()) {
+        printUsage(std::cout);
+        return 0;
+    }
+    std::cerr << "dustvale-publish: " << problem << "\n";
+    printUsage(std::cerr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
+    if (argc < 2) return usage("no command given");
     const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") return usage("");
+    if (name == "--version") {
+        std::cout << "dustvale-publish " << DUSTVALE_VERSION << "\n";
+        return 0;
+    }
     for (const Command& c : kCommands)
         if (c.name == name) return c.run(std::vector<std::string>(argv + 2, argv + argc));
-    return usage();
+    return usage("unknown command " + std::string(name));
 }

@@ -50,9 +50,7 @@ std::string unpackRefusal(const fs::path& archive, const backbone::BackboneSetti
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / "dustvale-pack-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return "no temporary folder to try it in";
-    ZipLimits limits;
-    limits.maxTotalBytes = settings.maxUnpackedBytes();
-    limits.maxEntries = settings.maxPackageFiles + 1;  // the package's folder too
+    const ZipLimits limits = backbone::packageZipLimits(settings);
     const ZipResult result = extractZipNow(archive, fs::path(pattern) / "unpacked", limits);
     fs::remove_all(pattern, ec);
     return result.ok ? "" : result.error;

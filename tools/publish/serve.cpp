@@ -30,13 +30,22 @@ struct ServeArgs {
     std::vector<std::string> origins;  // empty: pages served from this machine
 };
 
+constexpr const char* kUsage =
+    "usage: dustvale-publish serve --root DIR [--port N] [--answer FILE] "
+    "[--settings F] [--fault delay[:MS]|drop|500|truncate|junk[:BYTES]|"
+    "huge[:BYTES]|endless|slow[:MS]|redirect[:URL]] "
+    "[--fault-on reports|packages|all] [--allow-origin ORIGIN]...\n"
+    "Serves call-home reports and packages on 127.0.0.1 until interrupted.\n";
+
 int usage(const std::string& problem) {
-    std::cerr << "serve: " << problem << "\n"
-              << "usage: dustvale-publish serve --root DIR [--port N] [--answer FILE] "
-                 "[--settings F] [--fault delay[:MS]|drop|500|truncate|junk[:BYTES]|"
-                 "huge[:BYTES]|endless|slow[:MS]|redirect[:URL]] "
-                 "[--fault-on reports|packages|all] [--allow-origin ORIGIN]...\n";
+    std::cerr << "serve: " << problem << "\n" << kUsage;
     return 2;
+}
+
+bool asksForHelp(const std::vector<std::string>& args) {
+    return std::find_if(args.begin(), args.end(), [](const std::string& a) {
+               return a == "--help" || a == "-h";
+           }) != args.end();
 }
 
 std::optional<int> parsePort(const std::string& text) {
@@ -107,6 +116,10 @@ std::optional<int> portFromSettings(const std::string& file) {
 }  // namespace
 
 int runServe(const std::vector<std::string>& args) {
+    if (asksForHelp(args)) {
+        std::cout << kUsage;
+        return 0;
+    }
     ServeArgs parsed;
     if (const std::string problem = parseArgs(args, parsed); !problem.empty()) return usage(problem);
     if (!parsed.port && !parsed.settingsFile.empty()) {

@@ -33,6 +33,9 @@ public:
           shots_(shots),
           focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {
         if (shots_.ok()) focusOverlay_.setTextMeasurer(shots_.renderer().measurer());
+        focus_.onChoice([&session](const std::string& key, const std::string& value) {
+            session.rememberChoice(key, value);
+        });
     }
 
     void tap(float x, float y) override {
@@ -49,6 +52,7 @@ public:
             *error = "the software renderer is not available";
             return false;
         }
+        if (*error = shotProblem(file); !error->empty()) return false;
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) Files::ensureDir(parent);
         shots_.render(session_.stage(), session_.alerts());
@@ -132,7 +136,7 @@ int runHeadless(Application& app, const BackendOptions& given) {
     // exactly what the screenshots show.
     if (shots.ok()) {
         session->stage().setTextMeasurer(shots.renderer().measurer());
-        shots.renderer().setPictureLimits(pictureLimits(session->platform().settings));
+        shots.renderer().useLimitsOf(session->platform().settings);
     }
 
     app.start(session->platform());

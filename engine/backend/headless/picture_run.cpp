@@ -72,7 +72,7 @@ std::unique_ptr<PictureRun> PictureRun::start(Application& app, BackendOptions o
         return nullptr;
     }
     impl->session->stage().setTextMeasurer(impl->shots->renderer().measurer());
-    impl->shots->renderer().setPictureLimits(pictureLimits(impl->session->platform().settings));
+    impl->shots->renderer().useLimitsOf(impl->session->platform().settings);
     app.start(impl->session->platform());
     Session& s = *impl->session;
     impl->focus = std::make_unique<KeyboardFocus>(app, s.touches(), s.alerts(), s.stage(), s.speech());
@@ -122,7 +122,7 @@ bool PictureRun::shot(const fs::path& file, bool outlines) {
     if (outlines) {
         Stage overlay;
         overlay.setTextMeasurer(impl_->shots->renderer().measurer());
-        HelpState tab{true, std::nullopt, 0};
+        HelpState tab{true, std::nullopt, 0, true, {}};
         tab.keepClear = keepClearOf(s.stage(), *impl_->app);
         composeHelp(overlay, impl_->app->hoverTargets(), tab);
         impl_->shots->renderOver(overlay);

@@ -25,9 +25,6 @@ void DesktopHelp::handle(const SDL_Event& e) {
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.keysym.sym == SDLK_TAB) help_.setOutlines(e.type == SDL_KEYDOWN);
-            if (e.key.keysym.sym == SDLK_c && e.type == SDL_KEYDOWN && e.key.repeat == 0) {
-                help_.cycleCaptions();
-            }
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_LEAVE) help_.pointerGone();

@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "engine/backend/frame_tracker.h"
+#include "engine/log_text.h"
+#include "engine/backend/sdl/jpeg_picture.h"
 #include "engine/backend/sdl/language_faces.h"
 #include "engine/backend/sdl/shapes.h"
 
@@ -149,6 +151,22 @@ std::optional<std::string> pictureBytes(const std::filesystem::path& path,
     return bytes;
 }
 
+// Size and time of change: a file replaced under the same name is judged anew.
+std::string fileVersion(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    return std::to_string(size) + "@" + std::to_string(changed.time_since_epoch().count());
+}
+
+SDL_Surface* decodePng(std::string_view bytes, std::string* why) {
+    SDL_RWops* const rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* const decoded = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!decoded) *why = IMG_GetError();
+    return decoded;
+}
+
 }  // namespace
 
 SDL_Surface* StageRenderer::decodePicture(const std::filesystem::path& path, const std::string& name) {
@@ -157,6 +175,18 @@ SDL_Surface* StageRenderer::decodePicture(const std::filesystem::path& path, con
     // bytes that were judged: a picture from outside cannot make a decoder allocate
     // beyond the limits, whatever its name or however it changes on disk meanwhile.
     // A refused picture is asked for again at every frame: its header alone is read.
+    // A picture refused or found undecodable is not read again while its file stays
+    // the same: the judgement of a large JPEG walks all of its bytes.
+    const std::string version = fileVersion(path);
+    if (const auto it = refused_.find(path.string()); it != refused_.end() && it->second == version)
+        return nullptr;
+    SDL_Surface* const decoded = judgeAndDecode(path, name);
+    if (decoded) refused_.erase(path.string());
+    else refused_[path.string()] = version;
+    return decoded;
+}
+
+SDL_Surface* StageRenderer::judgeAndDecode(const std::filesystem::path& path, const std::string& name) {
     std::string why;
     std::optional<std::string> bytes;
     std::optional<PictureHeader> header = checkPicture(path, limits_, &why);
@@ -164,25 +194,24 @@ SDL_Surface* StageRenderer::decodePicture(const std::filesystem::path& path, con
     if (bytes) header = checkPictureBytes(*bytes, limits_, &why);
     if (!bytes) header.reset();
     if (!header) {
-        logOnce(name, "RENDER: refusing picture " + name + ": " + why);
+        logOnce(name, "RENDER: refusing picture " + loggedName(name) + ": " + why);
         return nullptr;
     }
     // Room in the cache first, so that the memory's peak is the budget, not the budget
     // and this picture on top.
     cache_.makeRoom(static_cast<std::size_t>(header->size.width) *
                     static_cast<std::size_t>(header->size.height) * 4);
-    SDL_RWops* const rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    if (!rw) return nullptr;
-    SDL_Surface* const decoded =
-        header->format == PictureFormat::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
-    SDL_RWclose(rw);
+    SDL_Surface* const decoded = header->format == PictureFormat::Png
+                                     ? decodePng(*bytes, &why)
+                                     : decodeJpeg(*bytes, limits_, &why);
     if (!decoded) {
-        logOnce(name, "RENDER: cannot decode " + name + ": " + IMG_GetError());
+        logOnce(name, "RENDER: cannot decode " + loggedName(name) + ": " + why);
         return nullptr;
     }
     if (decoded->w != header->size.width || decoded->h != header->size.height) {
         SDL_FreeSurface(decoded);
-        logOnce(name, "RENDER: refusing picture " + name + ": it decodes to another size than it declares");
+        logOnce(name, "RENDER: refusing picture " + loggedName(name) +
+                          ": it decodes to another size than it declares");
         return nullptr;
     }
     return decoded;

@@ -8,6 +8,8 @@
 #include "engine/alerts.h"
 #include "engine/logger.h"
 #include "engine/picture_limits.h"
+#include "engine/text_limits.h"
+#include "engine/settings.h"
 #include "engine/stage.h"
 #include "engine/backend/frame_tracker.h"
 #include "engine/backend/sdl/font_library.h"
@@ -69,7 +71,19 @@ public:
     // Pictures larger than these (by their header) are never decoded; the renderer
     // logs them once and draws nothing in their place. A scaled copy is never made
     // larger than they allow either.
-    void setPictureLimits(const PictureLimits& limits) { limits_ = limits; }
+    void setPictureLimits(const PictureLimits& limits) {
+        limits_ = limits;
+        refused_.clear();
+    }
+    void setTextLimits(const TextLimits& limits) {
+        setter_.setLimits(limits);
+        measured_.clear();
+    }
+    // Both, from the settings.
+    void useLimitsOf(const Settings& settings) {
+        setPictureLimits(pictureLimits(settings));
+        setTextLimits(textLimits(settings));
+    }
 
     // Whether the picture of an image object is decoded and has no transparent pixel.
     bool opaquePicture(const DisplayObject& image) const;
@@ -121,6 +135,7 @@ private:
     void drawText(const DisplayObject& o);
     void drawAlert(const Alert& alert);
     SDL_Surface* decodePicture(const std::filesystem::path& path, const std::string& name);
+    SDL_Surface* judgeAndDecode(const std::filesystem::path& path, const std::string& name);
     SDL_Texture* loadPicture(const std::filesystem::path& path, const std::string& name);
     SDL_Texture* scaledCopy(SDL_Texture* source, int w, int h);
     void copy(SDL_Texture* texture, const SDL_FRect& dst, float rotation, const SDL_FPoint* pivot);
@@ -135,6 +150,8 @@ private:
     TextureCache scaled_;  // pictures at their drawn size, software renderer only
     bool software_ = false;
     PictureLimits limits_;
+    // Pictures refused or not decodable, by path, with the file's size and time then.
+    std::unordered_map<std::string, std::string> refused_;
     std::unordered_set<std::string> logged_;
     std::unordered_map<std::string, int> fitted_;  // shrunk sizes by text, style and box
     std::unordered_map<std::string, Rect> inks_;   // ink of the text textures, by cache key

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/backend/sdl/unicode_text.h"
@@ -124,6 +125,56 @@ std::size_t trimEnd(std::u32string_view s, std::size_t a, std::size_t b) {
 
 constexpr int kJoinSlack = 3;  // pixels
 
+// The furthest of stops[first..] at which the piece from `from` still fits, found by
+// doubling the clusters measured, then halving between the last that fitted and the
+// first that did not: a piece of k clusters costs about log k measurements of at
+// most twice its length. stops[first] is taken when nothing fits (a line holds one
+// cluster at least); `fits` says whether it did.
+struct Cut {
+    std::size_t stop;
+    bool fits;
+};
+Cut furthestFit(const Paragraph& p, std::size_t from, const std::vector<std::size_t>& stops,
+                std::size_t first, int wrapWidth) {
+    const std::size_t last = stops.size() - 1;
+    const auto fitsTo = [&](std::size_t k) { return p.width(from, stops[k]) <= wrapWidth; };
+    std::size_t lo = first, hi = last + 1;  // lo: fits or taken anyway; hi: does not fit
+    for (std::size_t step = 1; lo < last; step *= 2) {
+        const std::size_t k = std::min(lo + step, last);
+        if (!fitsTo(k)) {
+            hi = k;
+            break;
+        }
+        lo = k;
+    }
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        (fitsTo(mid) ? lo : hi) = mid;
+    }
+    return {lo, lo > first || fitsTo(first)};
+}
+
+// Cuts the unit [start, core), too wide for a line of its own, into lines that fit,
+// between clusters, and gives where the last piece (the one that fits) begins.
+template <typename Close>
+std::size_t cutLongUnit(const Paragraph& p, std::size_t start, std::size_t core, int wrapWidth,
+                        TextLayout& out, Close& close) {
+    std::vector<std::size_t> stops;  // cluster starts after `start`, and the end
+    for (std::size_t i = start + 1; i < core; ++i)
+        if (p.clusterStart(i)) stops.push_back(i);
+    stops.push_back(core);
+    std::size_t from = start;
+    for (std::size_t first = 0; first < stops.size();) {
+        const Cut cut = furthestFit(p, from, stops, first, wrapWidth);
+        if (cut.fits && cut.stop == stops.size() - 1) break;  // the rest fits
+        out.brokeWords = true;
+        close(from, stops[cut.stop]);
+        from = stops[cut.stop];
+        first = cut.stop + 1;
+    }
+    return from;
+}
+
 // Greedy filling: as many break units on a line as fit; a unit that is wider than
 // the line on its own is cut between clusters.
 void wrapParagraph(const Paragraph& p, int wrapWidth, TextLayout& out) {
@@ -134,10 +185,11 @@ void wrapParagraph(const Paragraph& p, int wrapWidth, TextLayout& out) {
         if (i == n || p.lineStart(i)) unitEnds.push_back(i);
     }
     std::size_t lineStart = 0, lineEnd = 0;  // lineEnd == lineStart: nothing placed yet
-    const auto close = [&](std::size_t end) {
-        out.lines.push_back(p.line(lineStart, trimEnd(s, lineStart, end)));
+    const auto closeFrom = [&](std::size_t start, std::size_t end) {
+        out.lines.push_back(p.line(start, trimEnd(s, start, end)));
         lineStart = lineEnd = end;
     };
+    const auto close = [&](std::size_t end) { closeFrom(lineStart, end); };
     std::size_t unitStart = 0;
     int lineWidth = 0;  // of what is placed, trailing spaces included
     for (const std::size_t unitEnd : unitEnds) {
@@ -155,23 +207,9 @@ void wrapParagraph(const Paragraph& p, int wrapWidth, TextLayout& out) {
         }
         if (lineEnd == lineStart) {
             if (coreWidth > wrapWidth) {
-                // Cut the unit into pieces that fit, at least one cluster each.
-                std::size_t pieceStart = unitStart;
-                while (pieceStart < core && p.width(pieceStart, core) > wrapWidth) {
-                    std::size_t cut = pieceStart + 1;
-                    while (cut < core && !p.clusterStart(cut)) ++cut;
-                    for (std::size_t next = cut + 1; next < core; ++next) {
-                        if (!p.clusterStart(next)) continue;
-                        if (p.width(pieceStart, next) > wrapWidth) break;
-                        cut = next;
-                    }
-                    out.brokeWords = true;
-                    lineStart = pieceStart;
-                    close(cut);
-                    pieceStart = cut;
-                }
                 // A last piece of nothing but spaces does not open a line.
-                lineStart = pieceStart < core ? pieceStart : unitEnd;
+                const std::size_t rest = cutLongUnit(p, unitStart, core, wrapWidth, out, closeFrom);
+                lineStart = rest < core ? rest : unitEnd;
             }
             lineWidth = lineStart == unitStart ? unitWidth()
                         : lineStart < unitEnd  ? p.width(lineStart, unitEnd)
@@ -249,8 +287,24 @@ std::string encodeUtf8(std::u32string_view text) {
     return out;
 }
 
-TextLayout layoutText(std::u32string_view text, const GlyphSource& glyphs,
+std::u32string boundedText(std::u32string_view text, const TextLimits& limits,
+                           const std::string& locale) {
+    const std::u32string_view kept = text.substr(0, limits.maxChars);
+    const std::vector<bool> clusters = clusterStarts(kept, locale);
+    std::u32string out;
+    out.reserve(kept.size());
+    std::size_t inCluster = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        inCluster = clusters[i] ? 1 : inCluster + 1;
+        if (inCluster <= limits.maxClusterChars) out.push_back(kept[i]);
+    }
+    return out;
+}
+
+TextLayout layoutText(std::u32string_view whole, const GlyphSource& glyphs,
                       const LayoutOptions& options) {
+    const std::u32string bounded = boundedText(whole, options.limits, options.locale);
+    const std::u32string_view text = bounded;
     TextLayout out;
     std::size_t start = 0;
     for (;;) {
@@ -274,11 +328,12 @@ TextLayout layoutText(std::u32string_view text, const GlyphSource& glyphs,
 
 std::u32string missingCharacters(std::u32string_view text, const GlyphSource& glyphs) {
     std::u32string missing;
+    std::unordered_set<char32_t> seen;  // each character asked of the faces once
     for (const char32_t c : text) {
-        if (isControl(c) || isInvisible(c)) continue;
+        if (isControl(c) || isInvisible(c) || !seen.insert(c).second) continue;
         const bool has = (glyphs.primaryHas && glyphs.primaryHas(c)) ||
                          (glyphs.fallbackHas && glyphs.fallbackHas(c));
-        if (!has && missing.find(c) == std::u32string::npos) missing.push_back(c);
+        if (!has) missing.push_back(c);
     }
     return missing;
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/text_limits.h"
+
 namespace dv::sdl {
 
 // Code points of UTF-8 text; a malformed byte becomes U+FFFD.
@@ -23,6 +25,7 @@ struct LayoutOptions {
     int wrapWidth = 0;         // 0: lines break only at "\n"
     bool rightToLeft = false;  // the paragraph direction of the language
     std::string locale;        // ICU locale id of the language; empty: the root rules
+    TextLimits limits;         // what is cut before layout
 };
 
 // A run drawn in one face and one direction. A right-to-left run keeps its logical
@@ -50,9 +53,16 @@ struct TextLayout {
 // before closing punctuation); a word that cannot fit is cut between clusters. Each
 // cluster gets the face that has it, and every line is ordered for display by the
 // bidirectional algorithm: numbers and Latin words inside a right-to-left paragraph
-// read left to right, the rest right to left.
+// read left to right, the rest right to left. The text is first held to
+// options.limits (boundedText); the work then grows with its length times the log
+// of the longest word's length.
 TextLayout layoutText(std::u32string_view text, const GlyphSource& glyphs,
                       const LayoutOptions& options);
+
+// The text cut to at most limits.maxChars code points, with the code points of a
+// cluster beyond limits.maxClusterChars left out.
+std::u32string boundedText(std::u32string_view text, const TextLimits& limits,
+                           const std::string& locale);
 
 // Characters of text that neither face has (line breaks and other controls aside).
 std::u32string missingCharacters(std::u32string_view text, const GlyphSource& glyphs);

@@ -94,6 +94,7 @@ TextLayout TextSetter::layout(const TextRequest& request, const Fonts& fonts) {
     options.wrapWidth = std::max(0, request.wrapWidth);
     options.rightToLeft = fonts.face->rightToLeft;
     options.locale = fonts.face->locale;
+    options.limits = limits_;
     return layoutText(decodeUtf8(request.text), glyphSource(fonts), options);
 }
 

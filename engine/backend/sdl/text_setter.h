@@ -25,6 +25,8 @@ struct TextRequest {
 class TextSetter {
 public:
     explicit TextSetter(FontLibrary& fonts) : fonts_(fonts) {}
+    // What is cut off a text before it is laid out.
+    void setLimits(const TextLimits& limits) { limits_ = limits; }
 
     struct Extent {
         int width = 0, height = 0;
@@ -65,6 +67,7 @@ private:
     static Metrics metricsOf(const TextLayout& layout, const Fonts& fonts);
 
     FontLibrary& fonts_;
+    TextLimits limits_;
 };
 
 }  // namespace dv::sdl

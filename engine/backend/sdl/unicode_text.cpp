@@ -63,17 +63,27 @@ bool joinsNext(char32_t c) {
            U_INSC_VIRAMA;
 }
 
+std::vector<bool> clusterStarts(std::u32string_view text, const std::string& locale,
+                                const Utf16& u) {
+    std::vector<bool> cluster = boundaries(UBRK_CHARACTER, locale, u, text.size());
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        if (cluster[i] && joinsNext(text[i - 1]) && u_isalpha(static_cast<UChar32>(text[i]))) {
+            cluster[i] = false;
+        }
+    }
+    return cluster;
+}
+
 }  // namespace
+
+std::vector<bool> clusterStarts(std::u32string_view text, const std::string& locale) {
+    return clusterStarts(text, locale, Utf16(text));
+}
 
 TextBoundaries findBoundaries(std::u32string_view text, const std::string& locale) {
     const Utf16 u(text);
     TextBoundaries b;
-    b.cluster = boundaries(UBRK_CHARACTER, locale, u, text.size());
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        if (b.cluster[i] && joinsNext(text[i - 1]) && u_isalpha(static_cast<UChar32>(text[i]))) {
-            b.cluster[i] = false;
-        }
-    }
+    b.cluster = clusterStarts(text, locale, u);
     b.line = boundaries(UBRK_LINE, locale, u, text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (!b.cluster[i]) b.line[i] = false;

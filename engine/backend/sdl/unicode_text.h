@@ -14,6 +14,8 @@ struct TextBoundaries {
     std::vector<bool> cluster;  // a user-perceived character starts here
     std::vector<bool> line;     // a line may start here
 };
+// Where a user-perceived character starts: size text.size() + 1, true at both ends.
+std::vector<bool> clusterStarts(std::u32string_view text, const std::string& locale);
 // locale is an ICU locale id ("th", "ja", "zh_Hant"); empty for the root rules.
 TextBoundaries findBoundaries(std::u32string_view text, const std::string& locale);
 

@@ -169,8 +169,9 @@ public:
     // which takes the answer for granted, would draw for a size the window does not
     // have. So the window is put over the display first and given its own place and
     // size back itself, which works either way.
+    bool fullScreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
     void toggleFullScreen() {
-        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        const bool full = fullScreen();
         if (!full) {
             SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
             SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
@@ -222,9 +223,10 @@ private:
 // Script steps run on the virtual time line, which the window keeps within real time.
 class WindowHost final : public SessionHost {
 public:
-    WindowHost(Session& session, VirtualClock& clock, Application& app, Window& window,
-               sdl::StageRenderer& renderer, KeyboardFocus& focus, sdl::KeyInput& keys)
+    WindowHost(Session& session, VirtualClock& clock, Application& app, std::function<void()> toggleFullScreen,
+               Window& window, sdl::StageRenderer& renderer, KeyboardFocus& focus, sdl::KeyInput& keys)
         : SessionHost(session, clock, app),
+          toggleFullScreen_(std::move(toggleFullScreen)),
           window_(window),
           renderer_(renderer),
           focus_(focus),
@@ -238,7 +240,7 @@ public:
     void key(Key key) override {
         // A script's F11 works the window as the key does.
         if (key == Key::FullScreen) {
-            window_.toggleFullScreen();
+            toggleFullScreen_();
         } else {
             focus_.press(key);
         }
@@ -247,6 +249,7 @@ public:
     // Draws a frame into a 1024x640 texture of the window's own renderer and saves it,
     // so the picture shows what the window draws, whatever the window's size.
     bool shot(const std::string& file, std::string* error) override {
+        if (*error = shotProblem(file); !error->empty()) return false;
         SDL_Renderer* r = window_.renderer();
         const fs::path parent = fs::path(file).parent_path();
         if (!parent.empty()) Files::ensureDir(parent);
@@ -268,6 +271,7 @@ public:
     }
 
 private:
+    std::function<void()> toggleFullScreen_;
     Window& window_;
     sdl::StageRenderer& renderer_;
     KeyboardFocus& focus_;
@@ -519,6 +523,7 @@ int runWindow(Application& app, const BackendOptions& options) {
                 },
                 log);
         }};
+    config.playerSettingsByDefault = true;
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
         std::cerr << "dustvale: " << error << std::endl;
@@ -550,13 +555,22 @@ int runWindow(Application& app, const BackendOptions& options) {
                                                         : sdl::kWindowTextureBudget,
                                 &session->log());
     session->stage().setTextMeasurer(renderer.measurer());
-    renderer.setPictureLimits(pictureLimits(session->platform().settings));
+    renderer.useLimitsOf(session->platform().settings);
     app.start(session->platform());
 
     KeyboardFocus focus(app, session->touches(), session->alerts(), session->stage(),
                         session->speech());
-    sdl::KeyInput keys(focus, session->loop(), renderer, [&window] { window.toggleFullScreen(); });
-    WindowHost host(*session, clock, app, window, renderer, focus, keys);
+    focus.onChoice([&session](const std::string& key, const std::string& value) {
+        session->rememberChoice(key, value);
+    });
+    // F11, from the keyboard or a script, is the player's choice for the next start too.
+    const auto toggleFullScreen = [&window, &session] {
+        window.toggleFullScreen();
+        session->rememberChoice("display.fullscreen", window.fullScreen() ? "true" : "false");
+    };
+    if (session->platform().settings.get("display.fullscreen", "false") == "true") window.toggleFullScreen();
+    sdl::KeyInput keys(focus, session->loop(), renderer, toggleFullScreen);
+    WindowHost host(*session, clock, app, toggleFullScreen, window, renderer, focus, keys);
     host.settle();
     std::optional<script::Runner> runner;
     if (parsed) runner.emplace(parsed->commands, host, std::cout);

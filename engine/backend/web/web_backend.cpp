@@ -88,6 +88,9 @@ public:
         : SessionHost(session, clock, app),
           focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {
         overlay_.setTextMeasurer(measureText);
+        focus_.onChoice([&session](const std::string& key, const std::string& value) {
+            session.rememberChoice(key, value);
+        });
     }
 
     void tap(float x, float y) override {
@@ -242,21 +245,6 @@ void WebGame::pointer(bool over, float x, float y) {
 }
 
 void WebGame::outlines(bool held) { p_->help->setOutlines(held); }
-
-std::string WebGame::cycleCaptions() {
-    p_->help->cycleCaptions();
-    p_->host->settle();
-    return captionModeName(p_->app.captionMode());
-}
-
-void WebGame::setCaptionMode(const std::string& name) {
-    const auto wanted = captionModeNamed(name);
-    // Three modes in a ring: at most two steps reach any of them.
-    for (int i = 0; wanted && i < 2 && p_->app.captionMode() != *wanted; ++i) {
-        p_->app.cycleCaptionMode();
-    }
-    p_->host->settle();
-}
 
 void WebGame::systemEvent(const std::string& type) {
     p_->app.systemEvent(type);

@@ -42,10 +42,6 @@ public:
     void pointer(bool over, float x, float y);
     // Tab held: every spot outlined.
     void outlines(bool held);
-    // C: the game's next caption mode; returns its name, for the page to keep.
-    std::string cycleCaptions();
-    // The caption mode the player chose earlier ("always", "hover", "off").
-    void setCaptionMode(const std::string& name);
     void systemEvent(const std::string& type);
     // The line a script's `print` writes, for the page's tests.
     std::string describe() const;

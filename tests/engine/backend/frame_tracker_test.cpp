@@ -185,7 +185,9 @@ TEST(Frames, ANewFrameRedrawsOnlyWhatChanged) {
         c.change(f);
         const auto area = f.tracker.changedArea(f.tracker.contents(f.stage, f.alerts, {}, boxOf));
         ASSERT_EQ(area.has_value(), c.area.has_value()) << c.name;
-        if (area) EXPECT_EQ(*area, *c.area) << c.name;
+        if (area) {
+            EXPECT_EQ(*area, *c.area) << c.name;
+        }
     }
 }
 

@@ -35,7 +35,7 @@ TEST(HelpOverlay, CaptionNamesTheFirstSpotUnderThePointerAndStaysOnScreen) {
     };
     for (const Case& c : cases) {
         Stage overlay;
-        const auto hovered = composeHelp(overlay, kTargets, HelpState{false, c.x, c.y});
+        const auto hovered = composeHelp(overlay, kTargets, HelpState{false, c.x, c.y, true, {}});
         ASSERT_TRUE(hovered);
         EXPECT_EQ(kTargets[*hovered].label, c.label);
         EXPECT_EQ(textsOf(overlay), std::vector<std::string>{c.label});
@@ -54,13 +54,13 @@ TEST(HelpOverlay, DrawsNothingWithoutPointerOrTab) {
     overlay.newRect(1, 1, 1, 1, Color{});
     EXPECT_FALSE(composeHelp(overlay, kTargets, HelpState{}));
     EXPECT_EQ(overlay.size(), 0u) << "the last frame's help is cleared";
-    EXPECT_FALSE(composeHelp(overlay, {}, HelpState{false, 10.0f, 10.0f})) << "no spots";
+    EXPECT_FALSE(composeHelp(overlay, {}, HelpState{false, 10.0f, 10.0f, true, {}})) << "no spots";
     EXPECT_EQ(overlay.size(), 0u);
 }
 
 TEST(HelpOverlay, TabOutlinesEverySpotWithItsName) {
     Stage overlay;
-    EXPECT_FALSE(composeHelp(overlay, kTargets, HelpState{true, std::nullopt, 0}));
+    EXPECT_FALSE(composeHelp(overlay, kTargets, HelpState{true, std::nullopt, 0, true, {}}));
     EXPECT_EQ(textsOf(overlay), (std::vector<std::string>{"inventory", "hammer", "moose"}));
     // Each outline is four bars along the spot's edges.
     int hammerEdges = 0;
@@ -95,7 +95,7 @@ TEST(HelpOverlay, TagsOfSpotsSharingACornerDoNotCoverEachOther) {
         {Rect{100, 100, 180, 150}, "coin", "", ""},
     };
     Stage overlay;
-    composeHelp(overlay, nested, HelpState{true, std::nullopt, 0});
+    composeHelp(overlay, nested, HelpState{true, std::nullopt, 0, true, {}});
     const std::vector<Rect> tags = platesOf(overlay);
     ASSERT_EQ(tags.size(), 3u);
     for (std::size_t i = 0; i < tags.size(); ++i)
@@ -116,7 +116,7 @@ TEST(HelpOverlay, TagsKeepOffTheGamesCaptionsAndThePicturesWriting) {
     };
     for (const Case& c : cases) {
         Stage overlay;
-        HelpState state{true, std::nullopt, 0};
+        HelpState state{true, std::nullopt, 0, true, {}};
         state.keepClear = c.keepClear;
         composeHelp(overlay, {HoverTarget{c.spot, "cupboard", "", ""}}, state);
         const std::vector<Rect> tags = platesOf(overlay);
@@ -137,7 +137,7 @@ TEST(HelpOverlay, CaptionsBesideThePointerKeepOffTheGamesOwnTexts) {
     };
     for (const Case& c : cases) {
         Stage overlay;
-        HelpState state{false, c.x, c.y};
+        HelpState state{false, c.x, c.y, true, {}};
         state.keepClear = {c.text};
         composeHelp(overlay, kTargets, state);
         const std::vector<Rect> plates = platesOf(overlay);

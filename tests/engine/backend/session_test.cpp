@@ -9,6 +9,8 @@
 namespace dv {
 namespace {
 
+namespace fs = std::filesystem;
+
 class SessionSetup : public testing::Test {
 protected:
     void SetUp() override {
@@ -122,6 +124,28 @@ TEST_F(SessionSetup, UnusableSetupIsRefusedWithTheReason) {
     options.documentsDir = dir / "plain-file" / "docs";
     EXPECT_FALSE(open());
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+}
+
+TEST_F(SessionSetup, ASettingOfTheWrongShapeStopsTheStartNamingTheKey) {
+    struct Case {
+        const char* toml;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"[network]\ntimeout_ms = [1]", "network.timeout_ms"},
+        {"[network]\ntimeout_ms = []", "network.timeout_ms"},
+        {"[pictures]\nmax_width = [4096]", "pictures.max_width"},
+        {"[pictures.max_pixels]\nall = 5", "pictures.max_pixels"},
+        {"[text]\nmax_chars = [2000]", "text.max_chars"},
+        {"[text]\nmax_cluster_chars = 0", "text.max_cluster_chars"},
+    };
+    for (const Case& c : cases) {
+        defaultSettings(c.toml);
+        EXPECT_FALSE(open()) << c.toml;
+        EXPECT_NE(error.find(std::string("settings: ") + c.key + " must be"), std::string::npos)
+            << c.toml << ": " << error;
+        EXPECT_FALSE(fs::exists(options.documentsDir)) << "nothing written: " << c.toml;
+    }
 }
 
 }  // namespace

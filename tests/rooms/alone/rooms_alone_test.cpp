@@ -30,7 +30,9 @@ TEST(RoomsAlone, EveryFlagHasANameAndAPlaceOfItsOwn) {
         writeFlag(world, flag, 7);
         EXPECT_EQ(readFlag(world, flag), isNumericFlag(flag) ? 7 : 1) << flagName(flag);
         for (int j = 0; j < kFlagCount; ++j) {
-            if (j != i) EXPECT_EQ(readFlag(world, flagAt(j)), 0) << flagName(flag) << " wrote " << flagName(flagAt(j));
+            if (j != i) {
+                EXPECT_EQ(readFlag(world, flagAt(j)), 0) << flagName(flag) << " wrote " << flagName(flagAt(j));
+            }
         }
         writeFlag(world, flag, 0);
         EXPECT_EQ(readFlag(world, flag), 0) << flagName(flag);

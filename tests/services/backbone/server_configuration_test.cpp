@@ -215,6 +215,30 @@ TEST_F(ServerConfiguration, MissingNewsIsFetchedAtOnceAndTheCarouselLater) {
     EXPECT_EQ(c().modules->newsSettings.NEWSLIST_ID, "0");  // unchanged until the package is in
 }
 
+TEST_F(ServerConfiguration, AtStartOnlyThePackagesOfTheConfigurationInForceStay) {
+    launch();
+    writePackage(h, "news7");
+    writePackage(h, "car7");
+    receive("7", signedConfig("NEW_SERVER_CONFIG=7:NEWSLIST_ID=news7:NEWSLIST_ID_KEY=ABCDEF:"
+                              "CAROUSEL_ID=car7:CAROUSEL_ID_KEY=ABCDEF"));
+    // What earlier releases left, and what only looks like it.
+    const auto& docs = h.documentsDir();
+    for (const char* old : {"news5", "news6", "car6"}) writePackage(h, old);
+    Files::writeAtomic(docs / "server_news4.zip", "zip");
+    Files::ensureDir(docs / "notes");
+    Files::writeAtomic(docs / "notes" / "a.txt", "not a package");
+    h.relaunch();
+    for (const char* gone : {"news5", "news6", "car6", "server_news4.zip"})
+        EXPECT_FALSE(std::filesystem::exists(docs / gone)) << gone;
+    for (const char* id : {"news5", "news6", "car6", "news4"})
+        EXPECT_TRUE(h.logged(std::string("BACKBONE: Removing ") + id +
+                             ": the configuration in force does not name it."))
+            << id;
+    for (const char* kept : {"news7", "car7", "notes"})
+        EXPECT_TRUE(std::filesystem::exists(docs / kept)) << kept;
+    EXPECT_TRUE(h.logged("SERVER CONFIG: I already have the news (news7)."));
+}
+
 TEST_F(ServerConfiguration, StoredVersionZeroIsNotReapplied) {
     launch();
     EXPECT_FALSE(h.logged("SERVER CONFIG: Processing server configs."));

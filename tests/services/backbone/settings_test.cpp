@@ -67,7 +67,9 @@ TEST(BackboneSettings, BaseUrlIsNothingOrAPlainAddressEndingInASlash) {
         const auto s = read("[server]\nbase_url = \"" + c.url + "\"", &error);
         EXPECT_EQ(s.has_value(), c.message.empty()) << c.url;
         EXPECT_EQ(error, c.message) << c.url;
-        if (s) EXPECT_EQ(s->baseUrl, c.url);
+        if (s) {
+            EXPECT_EQ(s->baseUrl, c.url);
+        }
     }
 }
 
@@ -113,6 +115,18 @@ TEST(BackboneSettings, MalformedValuesNameTheKeyAndItsForm) {
          "settings: server.max_package_files must be a positive whole number of files"},
         {"[server]\nmax_index_bytes = 2.5",
          "settings: server.max_index_bytes must be a positive whole number of bytes"},
+        {"[server]\nmax_package_bytes = [1]",
+         "settings: server.max_package_bytes must be a positive whole number of bytes"},
+        {"[server.max_package_files]\ncount = 5",
+         "settings: server.max_package_files must be a positive whole number of files"},
+        {"[server]\nmax_entry_depth = [8]",
+         "settings: server.max_entry_depth must be a positive whole number of folders"},
+        {"[server]\nmax_entry_name_bytes = 0",
+         "settings: server.max_entry_name_bytes must be a positive whole number of bytes"},
+        {"[server]\ncall_home = [true]",
+         "settings: server.call_home must be one value, not an array or table"},
+        {"[server]\nbase_url = [\"https://a.example/\"]",
+         "settings: server.base_url must be one value, not an array or table"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -7,6 +7,7 @@
 #include "game/service_modules.h"
 #include "services/news/news.h"
 #include "support/game_harness.h"
+#include "support/jpeg_fixtures.h"
 #include "support/picture_fixtures.h"
 
 namespace dv {
@@ -235,6 +236,14 @@ TEST(NewsDisplayNow, PictureDeclaringAHugeOrNoSizeShowsNothingAndStoresNothing) 
         {test::pngDeclaring(0, 450), "its size cannot be read"},
         {test::pngDeclaring(0x80000000u, 450), "its size cannot be read"},
         {test::jpegDeclaring(0, 450), "its size cannot be read"},
+        // A header that reads over a body the decoder does not take, or that costs
+        // a pass over every pixel per scan.
+        {test::withPrecision(test::jpegOf(80, 45, [](int, int) { return test::Rgb{}; }), 12),
+         "it is a 12-bit JPEG, which cannot be decoded"},
+        {test::withScans(test::jpegOf(80, 45, [](int, int) { return test::Rgb{}; },
+                                      test::JpegKind::Progressive),
+                         400),
+         "it is a JPEG of more than 16 scans"},
     };
     for (const Case& c : cases) {
         NewsGame g(kFourWithOwnSecond);

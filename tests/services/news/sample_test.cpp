@@ -4,6 +4,7 @@
 
 #include "engine/files.h"
 #include "engine/image_size.h"
+#include "game/messages.h"
 #include "services/news/news_article.h"
 
 namespace dv {
@@ -26,7 +27,7 @@ TEST(NewsSample, FourArticlesInEveryLanguageWithTheirPicturesOnePromotingTheGame
     ASSERT_TRUE(index);
     ASSERT_EQ(news::articleCount(*index), 4);
     const std::vector<std::string> languages = gameLanguages();
-    ASSERT_EQ(languages.size(), 15u);
+    ASSERT_EQ(languages.size(), kSupportedLanguages.size());
     int promotingTheGame = 0;
     for (int i = 1; i <= 4; ++i) {
         const XmlElement& entry = *news::articleAt(*index, i);

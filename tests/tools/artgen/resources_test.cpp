@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/xml_reader.h"
+#include "game/messages.h"
 #include "model/state.h"
 #include "rooms/catalogue.h"
 #include "services/carousel/games_list.h"
@@ -173,7 +174,7 @@ TEST(GeneratedResources, BuiltInCarouselListIsCompleteInEveryLanguage) {
     std::vector<std::string> languages;
     for (const auto& entry : fs::directory_iterator(fs::path(DUSTVALE_SOURCE_DIR) / "content/messages"))
         languages.push_back(entry.path().stem().string());
-    ASSERT_EQ(languages.size(), 15u);
+    ASSERT_EQ(languages.size(), kSupportedLanguages.size());
     ASSERT_GE(root->children.size(), 7u);
     const auto zip = [] {
         std::ifstream in(kResources / "carousel/defaultcarousel.zip", std::ios::binary);

@@ -101,6 +101,21 @@ TEST(PublishServe, LogsEachReportAsAJsonLineAndStopsCleanly) {
     EXPECT_EQ(serve.out(), "{\"QUORVANE\":\"INC\",\"CUSTOM_PRI\":\"Hi\"}\n");
 }
 
+TEST(PublishServe, ASecondServerOnABusyPortRefusesToStart) {
+    test::TempDir dir;
+    ServeProcess first(dir, {"--root", dir.path().string(), "--port", "0"});
+    const auto base = first.baseUrl();
+    ASSERT_TRUE(base) << first.err();
+    const std::string port = base->substr(std::string("http://127.0.0.1:").size(), base->find("/backbone") -
+                                                                                       std::string("http://127.0.0.1:").size());
+    test::TempDir other;
+    ServeProcess second(other, {"--root", other.path().string(), "--port", port});
+    EXPECT_EQ(second.wait(), 1) << second.err();
+    EXPECT_NE(second.err().find("cannot listen"), std::string::npos) << second.err();
+    EXPECT_EQ(second.err().find("listening"), std::string::npos) << second.err();
+    EXPECT_EQ(first.stop(), 0);
+}
+
 TEST(PublishServe, RefusesBadOptions) {
     test::TempDir dir;
     for (const std::vector<std::string>& args :

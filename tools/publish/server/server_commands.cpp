@@ -43,12 +43,18 @@ void raiseFileLimit() {
     }
 }
 
-std::optional<std::string> readPassword() {
+// The password typed, or why there is none.
+struct PasswordEntry {
+    std::optional<std::string> password;
+    std::string problem;
+};
+
+PasswordEntry readPassword() {
     std::string first;
     if (!isatty(STDIN_FILENO)) {
-        if (!std::getline(std::cin, first)) return std::nullopt;
+        if (!std::getline(std::cin, first)) return {std::nullopt, "no password given; nothing changed"};
         if (!first.empty() && first.back() == '\r') first.pop_back();
-        return first;
+        return {first, {}};
     }
     termios saved{};
     tcgetattr(STDIN_FILENO, &saved);
@@ -62,11 +68,8 @@ std::optional<std::string> readPassword() {
     std::getline(std::cin, second);
     std::cerr << "\n";
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    if (first != second) {
-        failWith("the two passwords differ; nothing changed");
-        return std::nullopt;
-    }
-    return first;
+    if (first != second) return {std::nullopt, "the two passwords differ; nothing changed"};
+    return {first, {}};
 }
 
 }  // namespace
@@ -263,10 +266,16 @@ int runPasswd(const std::vector<std::string>& args) {
     if (const auto status = parseArguments(app, args)) return *status;
     const auto settings = settingsFrom(file);
     if (!settings) return 1;
-    const auto password = readPassword();
-    if (!password) return failWith("no password given; nothing changed");
-    if (password->size() < kShortestPassword)
-        return failWith("the password needs at least " + std::to_string(kShortestPassword) + " characters");
+    // A password it cannot take is refused like a bad option: status 2.
+    const PasswordEntry entry = readPassword();
+    std::string refusal = entry.password ? "" : entry.problem;
+    if (entry.password && entry.password->size() < kShortestPassword)
+        refusal = "the password needs at least " + std::to_string(kShortestPassword) + " characters";
+    if (!refusal.empty()) {
+        failWith(refusal);
+        return 2;
+    }
+    const std::optional<std::string>& password = entry.password;
     return withDatabase(*settings, [&](Database& db) {
         setPassword(db, *password, settings->passwordIterations);
         std::cout << "dashboard password set; earlier sessions are logged out" << std::endl;

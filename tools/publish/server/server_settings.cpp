@@ -21,7 +21,7 @@ bool fail(std::string* error, const std::string& text) {
 
 bool readInt(const Settings& s, const std::string& key, long long low, long long high, long long& out,
              std::string* error) {
-    if (!s.has(key)) return true;
+    if (!s.gives(key)) return true;
     const std::string v = s.get(key);
     long long value = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
@@ -42,7 +42,7 @@ bool readNumber(const Settings& s, const std::string& key, long long low, long l
 }
 
 bool readBool(const Settings& s, const std::string& key, bool& out, std::string* error) {
-    if (!s.has(key)) return true;
+    if (!s.gives(key)) return true;
     const std::string v = s.get(key);
     if (v != "true" && v != "false") return fail(error, "settings: " + key + " must be true or false");
     out = v == "true";

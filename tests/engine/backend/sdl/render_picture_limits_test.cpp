@@ -12,6 +12,7 @@
 #include "engine/logger.h"
 #include "engine/stage.h"
 #include "engine/backend/sdl/screenshot.h"
+#include "support/jpeg_fixtures.h"
 #include "support/picture_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -110,6 +111,63 @@ TEST_F(PictureLimitsRender, APieceDrawnLargerThanAnyPictureIsDrawnThroughItsPart
     stage.clear();
     stage.get(stage.newImage("small.png", 200000, 100000, 0, -60000))->rotation = 30;
     EXPECT_EQ(centreAfterRender(), (Pixel{0, 0, 0, 255})) << "a turned one is not drawn";
+}
+
+test::Rgb orange(int, int) { return {0xc8, 0x78, 0x28}; }
+
+TEST_F(PictureLimitsRender, JpegsTheDecoderCannotTakeOrThatCostTooMuchAreRefusedUnread) {
+    const std::string plain = test::jpegOf(64, 16, orange, test::JpegKind::Progressive);
+    ASSERT_EQ(test::scansIn(plain), 10);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } const cases[] = {
+        {"scans17.jpg", test::withScans(plain, 17), "it is a JPEG of more than 16 scans"},
+        {"scans50000.jpg", test::withScans(plain, 50000), "it is a JPEG of more than 16 scans"},
+        {"deep.jpg", test::withPrecision(test::jpegOf(64, 16, orange), 12),
+         "it is a 12-bit JPEG, which cannot be decoded"},
+    };
+    for (const auto& c : cases) {
+        test::writeBytes(resources / c.name, c.bytes);
+        stage.clear();
+        stage.newRect(512, 320, 1024, 640, Color{255, 0, 0});
+        stage.newImage(c.name, 800, 450, 512, 320);
+        EXPECT_EQ(centreAfterRender(), (Pixel{255, 0, 0, 255})) << c.name;
+        EXPECT_TRUE(logged(std::string("RENDER: refusing picture ") + c.name + ": " + c.why))
+            << c.name;
+    }
+    EXPECT_EQ(shot.renderer().cache().stats().entries, 0u);
+}
+
+TEST_F(PictureLimitsRender, JpegsAreDrawnInTheirOwnColoursWhateverTheirInks) {
+    const test::JpegKind kinds[] = {test::JpegKind::Baseline, test::JpegKind::Progressive,
+                                    test::JpegKind::Cmyk, test::JpegKind::Ycck};
+    for (const test::JpegKind kind : kinds) {
+        const std::string name = "orange" + std::to_string(static_cast<int>(kind)) + ".jpg";
+        test::writeBytes(resources / name, test::jpegOf(64, 64, orange, kind));
+        stage.clear();
+        stage.newImage(name, 800, 450, 512, 320);
+        const Pixel p = centreAfterRender();
+        EXPECT_NEAR(p.r, 0xc8, 4) << name;
+        EXPECT_NEAR(p.g, 0x78, 4) << name;
+        EXPECT_NEAR(p.b, 0x28, 4) << name;
+    }
+}
+
+TEST_F(PictureLimitsRender, ADecoderPastItsTimeGivesUp) {
+    test::writeBytes(resources / "slow.jpg",
+                     test::jpegOf(2048, 2048, [](int x, int y) {
+                         return test::Rgb{static_cast<std::uint8_t>(x * 7),
+                                          static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x ^ y)};
+                     }, test::JpegKind::Progressive));
+    PictureLimits hasty;
+    hasty.maxDecodeMs = 1;
+    shot.renderer().setPictureLimits(hasty);
+    stage.newRect(512, 320, 1024, 640, Color{255, 0, 0});
+    stage.newImage("slow.jpg", 800, 450, 512, 320);
+    EXPECT_EQ(centreAfterRender(), (Pixel{255, 0, 0, 255}));
+    EXPECT_TRUE(logged("RENDER: cannot decode slow.jpg: it takes too long to decode"));
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ std::string lineText(const LayoutLine& line) {
 
 std::vector<std::string> lines(const std::string& text, int width, bool* broke = nullptr) {
     const FakeFaces faces;
-    const TextLayout l = layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, false, ""});
+    const TextLayout l = layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, false, "", {}});
     if (broke) *broke = l.brokeWords;
     std::vector<std::string> out;
     for (const LayoutLine& line : l.lines) out.push_back(lineText(line));
@@ -70,6 +70,64 @@ TEST(TextLayout, BreaksLinesWhereTheScriptAllows) {
     }
 }
 
+// Measuring counts the code points it is handed, so a test can tell work that grows
+// with the text from work that grows with its square.
+struct CountingFaces {
+    mutable std::size_t measured = 0;
+    GlyphSource source() const {
+        GlyphSource g;
+        g.primaryHas = [](char32_t) { return true; };
+        g.measure = [this](std::u32string_view run, bool, bool) {
+            measured += run.size();
+            return 10 * static_cast<int>(run.size());
+        };
+        return g;
+    }
+};
+
+TEST(TextLayout, AWordWithoutBreaksIsCutWithWorkInProportionToItsLength) {
+    // 20,000 letters, ten to a line: re-measuring the rest of the word at every cut
+    // would hand the shaper some twenty million letters.
+    const std::size_t n = 20000;
+    const CountingFaces faces;
+    LayoutOptions options{100, false, "", {}};
+    options.limits.maxChars = n;
+    const TextLayout l = layoutText(std::u32string(n - 5, U'a') + U"bcdef", faces.source(), options);
+    ASSERT_EQ(l.lines.size(), n / 10);
+    EXPECT_TRUE(l.brokeWords);
+    for (const LayoutLine& line : l.lines) ASSERT_EQ(line.width, 100);
+    EXPECT_EQ(lineText(l.lines.back()), "aaaaabcdef");
+    EXPECT_LT(faces.measured, 20 * n);
+}
+
+TEST(TextLayout, TextsAndClustersBeyondTheirLimitsAreCutBeforeLayout) {
+    const std::u32string accents(150000, U'\u0301');
+    struct Case {
+        const char* name;
+        std::u32string text;
+        std::size_t wantChars;
+    };
+    const std::vector<Case> cases = {
+        {"a headline of letters without a break", std::u32string(500000, U'x'), 2000},
+        {"one letter under a pile of accents", U"e" + accents.substr(0, 1000) + U"nd", 32 + 2},
+        {"the pile reaches past the length cap", U"e" + accents + U"nd", 32},
+        {"piles in a row each keep their cap", U"a" + accents.substr(0, 40) + U"b" +
+                                                   accents.substr(0, 40),
+         2 * 32},
+        {"within the limits nothing is cut", U"e\u0301t\u00e9", 4},
+    };
+    for (const Case& c : cases) {
+        const CountingFaces faces;
+        LayoutOptions options{300, false, "", {}};
+        const TextLayout l = layoutText(c.text, faces.source(), options);
+        std::size_t chars = 0;
+        for (const LayoutLine& line : l.lines)
+            for (const LayoutSegment& seg : line.segments) chars += seg.text.size();
+        EXPECT_EQ(chars, c.wantChars) << c.name;
+        EXPECT_LT(faces.measured, 40 * TextLimits{}.maxChars) << c.name;
+    }
+}
+
 // Right-to-left lines with Arabic letters written as capitals for readability:
 // A..E stand for five Arabic letters from alef on; Latin words are in lower case.
 std::u32string arabic(const std::string& pattern) {
@@ -93,7 +151,7 @@ std::string readable(std::u32string_view s) {
 // Segments left to right as "text>" (left to right) or "text<" (right to left).
 std::string visual(const std::string& pattern) {
     const FakeFaces faces;
-    const TextLayout l = layoutText(arabic(pattern), faces.source(), LayoutOptions{0, true, "ar"});
+    const TextLayout l = layoutText(arabic(pattern), faces.source(), LayoutOptions{0, true, "ar", {}});
     std::string out;
     for (const LayoutSegment& s : l.lines.at(0).segments) {
         if (!out.empty()) out += "|";
@@ -159,7 +217,7 @@ std::vector<std::string> linesIn(const std::string& locale, const std::string& t
                                  bool rightToLeft = false) {
     const FakeFaces faces;
     const TextLayout l =
-        layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, rightToLeft, locale});
+        layoutText(decodeUtf8(text), faces.source(), LayoutOptions{width, rightToLeft, locale, {}});
     EXPECT_FALSE(l.brokeWords) << text;
     std::vector<std::string> out;
     for (const LayoutLine& line : l.lines) out.push_back(lineText(line));
@@ -197,7 +255,7 @@ TEST(TextLayout, ShowsTheDigitsOfACodeInAnArabicLineInTheirOrder) {
     const std::u32string code = U"1\u00A02\u00A02\u00A05";
     const std::u32string text = U"\u0627\u0644\u062E\u0632\u0646\u0629: " + code + U".";
     const FakeFaces faces;
-    const TextLayout l = layoutText(text, faces.source(), LayoutOptions{0, true, "ar"});
+    const TextLayout l = layoutText(text, faces.source(), LayoutOptions{0, true, "ar", {}});
     ASSERT_EQ(l.lines.size(), 1u);
     const std::vector<LayoutSegment>& segs = l.lines[0].segments;
     std::u32string leftToRight;
@@ -215,7 +273,7 @@ TEST(TextLayout, DirectionControlsSteerTheLineButAreNotDrawn) {
     // to left, and neither control reaches the shaper.
     const FakeFaces faces;
     const TextLayout l =
-        layoutText(U"go \u202Edust\u202C now", faces.source(), LayoutOptions{0, false, "en"});
+        layoutText(U"go \u202Edust\u202C now", faces.source(), LayoutOptions{0, false, "en", {}});
     std::string got;
     for (const LayoutSegment& s : l.lines.at(0).segments) {
         got += encodeUtf8(s.text) + (s.rightToLeft ? "<" : ">") + "|";

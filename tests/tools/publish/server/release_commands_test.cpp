@@ -113,7 +113,7 @@ TEST_F(ReleaseCommands, PackagesNeverChangeOnceStored) {
 }
 
 TEST_F(ReleaseCommands, PasswordIsStoredAsASaltedSlowHashOnly) {
-    EXPECT_EQ(server.setPassword("short").status, 1);
+    EXPECT_EQ(server.setPassword("short").status, 2);
     ASSERT_EQ(server.setPassword("a long enough password").status, 0);
     const auto rows = server.database()->query("SELECT value FROM admin WHERE name = 'password'");
     ASSERT_EQ(rows.size(), 1u);
