@@ -6,6 +6,8 @@
 #include <cctype>
 #include <system_error>
 
+#include "engine/store_pages.h"
+
 #ifndef DUSTVALE_VERSION
 #define DUSTVALE_VERSION "unknown"
 #endif
@@ -13,9 +15,6 @@
 namespace dv {
 
 namespace {
-
-const std::vector<std::string> kMarkets{"apple", "google", "amazon", "nook", "samsung",
-                                        "windows", "none"};
 
 std::string upper(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),

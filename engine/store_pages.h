@@ -9,6 +9,9 @@
 
 namespace dv {
 
+// The stores a build can target, as the game names them ("none": no store at all).
+inline const std::vector<std::string> kMarkets{"apple", "google", "amazon", "nook", "samsung", "windows", "none"};
+
 // One app's identities in the stores.
 struct StoreIdentity {
     std::string iOSAppId;               // Apple store app id, digits

@@ -1,6 +1,7 @@
 // Any body posted to the report endpoint is either refused with one of the fixed
 // reasons (never a piece of the input) or read as a report of a served game whose
-// fields are each within the length the endpoint allows.
+// fields are each within the length the endpoint allows, hold no control byte, and
+// name a market and an edition the game has.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -17,7 +18,11 @@ constexpr long long kNow = 1798000000;  // the request key time of the seed repo
 const std::set<std::string> kReasons = {
     "unknown field", "field given twice", "field too long", "missing field", "not a report", "unknown game",
     "configuration version is not a number", "request key does not decode", "request key time off",
-    "request key does not match the report"};
+    "request key does not match the report", "field not valid UTF-8", "field holds a control character",
+    "unknown market", "unknown edition", "build is not a number", "unknown language", "unknown country code",
+    "unknown system language"};
+const std::set<std::string> kMarkets = {"apple", "google", "amazon", "nook", "samsung", "windows",
+                                        "none", "simulator", "ERROR"};
 
 }  // namespace
 
@@ -35,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(r.game == "qx.dv1");
     FUZZ_CHECK(r.receivedAt == kNow);
     for (const std::string* field : {&r.edition, &r.build, &r.market, &r.language, &r.country, &r.systemLanguage,
-                                     &r.event, &r.detail, &r.device})
+                                     &r.event, &r.detail, &r.device}) {
         FUZZ_CHECK(field->size() <= 512 * 3);
+        for (const char c : *field) FUZZ_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f);
+    }
+    FUZZ_CHECK(kMarkets.count(r.market) == 1);
+    FUZZ_CHECK(r.edition == "lite" || r.edition == "full" || r.edition == "ERROR");
     return 0;
 }

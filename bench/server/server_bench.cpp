@@ -1,6 +1,8 @@
 // The publisher's server under load on loopback, side by side in one run:
-// - reports per second with group commit into SQLite, against the same server with
-//   storage switched off, with the 99th-percentile latency of each;
+// - reports per second with group commit into SQLite (each commit synced, or
+//   "normal") and into PostgreSQL (a temporary cluster on loopback, every commit
+//   synced), against the same server with storage switched off, with the
+//   99th-percentile latency of each;
 // - package downloads per second from the server, against Debian's nginx serving
 //   the same file (skipped when nginx is not installed);
 // - reports per second while N slow clients hold connections open by trickling
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "services/backbone/call_home.h"
+#include "support/postgres_cluster.h"
 #include "tools/publish/server/database.h"
 #include "tools/publish/server/publisher_server.h"
 #include "tools/publish/server/releases.h"
@@ -79,10 +82,10 @@ std::string packageBytes() {
     return bytes;
 }
 
-enum Mode { kUnstored = 0, kSyncEachCommit = 1, kSyncNormal = 2 };
+enum Mode { kUnstored = 0, kSyncEachCommit = 1, kSyncNormal = 2, kPostgres = 3, kModes };
 
-// One server per mode for the whole run.
-PublisherServer& serverFor(int mode) {
+// One server per mode for the whole run; nullptr when PostgreSQL is not installed.
+PublisherServer* serverFor(int mode) {
     static std::mutex mutex;
     static std::map<int, std::unique_ptr<PublisherServer>> servers;
     const std::lock_guard<std::mutex> lock(mutex);
@@ -94,6 +97,11 @@ PublisherServer& serverFor(int mode) {
         auto settings = parseServerSettings(kSettings, data, &why);
         settings->dataDir = data;
         settings->sqliteSyncEachCommit = mode != kSyncNormal;
+        if (mode == kPostgres) {
+            dv::test::PostgresCluster* cluster = dv::test::PostgresCluster::shared(&why, true);
+            if (!cluster) return nullptr;
+            settings->database = cluster->newDatabase();
+        }
         {
             const auto db = openDatabase(settings->databaseAddress());
             ensureSchema(*db);
@@ -104,7 +112,7 @@ PublisherServer& serverFor(int mode) {
         hooks.storeReports = mode != kUnstored;
         slot = std::make_unique<PublisherServer>(*settings, hooks);
     }
-    return *slot;
+    return slot.get();
 }
 
 std::string report(int thread, long long i) {
@@ -132,8 +140,15 @@ struct Latencies {
 void BM_Reports(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     const bool store = mode != kUnstored;
-    PublisherServer& server = serverFor(mode);
-    static Latencies latencies[3];
+    PublisherServer* found = serverFor(mode);
+    if (!found) {
+        state.SkipWithError("PostgreSQL is not installed");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    PublisherServer& server = *found;
+    static Latencies latencies[kModes];
     Latencies& mine = latencies[mode];
     if (state.thread_index() == 0) {
         const std::lock_guard<std::mutex> lock(mine.mutex);
@@ -161,8 +176,9 @@ void BM_Reports(benchmark::State& state) {
             static_cast<double>(server.writer().storedReports() - storedBefore) / static_cast<double>(commits),
             benchmark::Counter::kAvgThreads);
 }
-// store: 1 every commit on the disk (the default), 2 "normal" SQLite commits, 0 none.
-BENCHMARK(BM_Reports)->ArgName("store")->Arg(1)->Arg(2)->Arg(0)->Threads(16)->Threads(128)->UseRealTime()->MinTime(3);
+// store: 1 every SQLite commit on the disk (the default), 2 "normal" SQLite commits,
+// 3 PostgreSQL, 0 none.
+BENCHMARK(BM_Reports)->ArgName("store")->Arg(1)->Arg(2)->Arg(3)->Arg(0)->Threads(16)->Threads(128)->UseRealTime()->MinTime(3);
 
 // Clients that hold connections by sending a header line now and then and never
 // finishing, 60 from each of as many loopback addresses as it takes (under the
@@ -224,7 +240,7 @@ private:
 };
 
 void BM_ReportsWithSlowClients(benchmark::State& state) {
-    PublisherServer& server = serverFor(kUnstored);
+    PublisherServer& server = *serverFor(kUnstored);
     static std::unique_ptr<SlowClients> slow;
     static Latencies latencies;
     if (state.thread_index() == 0) {
@@ -304,7 +320,7 @@ void download(benchmark::State& state, int port) {
     state.SetBytesProcessed(state.iterations() * static_cast<long long>(kPackageBytes));
 }
 
-void BM_PackageDownloads_Server(benchmark::State& state) { download(state, serverFor(kSyncEachCommit).port()); }
+void BM_PackageDownloads_Server(benchmark::State& state) { download(state, serverFor(kSyncEachCommit)->port()); }
 BENCHMARK(BM_PackageDownloads_Server)->Threads(16)->UseRealTime()->MinTime(3);
 
 void BM_PackageDownloads_Nginx(benchmark::State& state) {

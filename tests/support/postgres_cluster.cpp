@@ -19,13 +19,14 @@ constexpr const char* kBinaries = "/usr/lib/postgresql/15/bin";
 
 }  // namespace
 
-PostgresCluster* PostgresCluster::shared(std::string* why) {
+PostgresCluster* PostgresCluster::shared(std::string* why, bool durable) {
     static std::unique_ptr<PostgresCluster> cluster;
     static bool tried = false;
     static std::string reason;
     if (!tried) {
         tried = true;
         cluster.reset(new PostgresCluster);
+        cluster->durable_ = durable;
         if (!cluster->start(&reason)) cluster.reset();
     }
     if (!cluster && why) *why = reason;
@@ -60,19 +61,14 @@ bool PostgresCluster::start(std::string* why) {
             return false;
         }
     }
-    const auto as = [this](std::vector<std::string> argv) {
-        if (!user_.empty()) argv.insert(argv.begin(), {"runuser", "-u", user_, "--"});
-        return runCommand(argv);
-    };
-    const auto init = as({bin_ + "/initdb", "-D", data_, "-A", "trust", "-U", "postgres", "--no-sync", "-E", "UTF8"});
+    const auto init = runCommand(
+        asOwner({bin_ + "/initdb", "-D", data_, "-A", "trust", "-U", "postgres", "--no-sync", "-E", "UTF8"}));
     if (init.status != 0) {
         *why = "initdb failed: " + init.err;
         return false;
     }
     port_ = freeLoopbackPort();
-    const std::string options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " + data_ +
-                                " -c fsync=off -c max_connections=200";
-    const auto started = as({bin_ + "/pg_ctl", "-D", data_, "-o", options, "-l", data_ + "/log", "-w", "start"});
+    const auto started = runCommand(startCommand());
     if (started.status != 0) {
         *why = "pg_ctl start failed: " + started.err + started.out;
         return false;
@@ -81,12 +77,25 @@ bool PostgresCluster::start(std::string* why) {
     return true;
 }
 
+std::vector<std::string> PostgresCluster::asOwner(std::vector<std::string> argv) const {
+    if (!user_.empty()) argv.insert(argv.begin(), {"runuser", "-u", user_, "--"});
+    return argv;
+}
+
+std::vector<std::string> PostgresCluster::startCommand() const {
+    const std::string options = "-c listen_addresses=127.0.0.1 -p " + std::to_string(port_) + " -k " + data_ +
+                                (durable_ ? "" : " -c fsync=off") + " -c max_connections=200";
+    return asOwner({bin_ + "/pg_ctl", "-D", data_, "-o", options, "-l", data_ + "/log", "-w", "start"});
+}
+
+bool PostgresCluster::restart() {
+    runCommand(asOwner({bin_ + "/pg_ctl", "-D", data_, "-m", "fast", "-w", "stop"}));
+    running_ = runCommand(startCommand()).status == 0;
+    return running_;
+}
+
 PostgresCluster::~PostgresCluster() {
-    if (running_) {
-        std::vector<std::string> argv{bin_ + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "stop"};
-        if (!user_.empty()) argv.insert(argv.begin(), {"runuser", "-u", user_, "--"});
-        runCommand(argv);
-    }
+    if (running_) runCommand(asOwner({bin_ + "/pg_ctl", "-D", data_, "-m", "immediate", "-w", "stop"}));
     std::error_code ec;
     if (!root_.empty()) fs::remove_all(root_, ec);
 }

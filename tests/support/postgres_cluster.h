@@ -4,6 +4,7 @@
 // the test program ends. Tests skip when the binaries are not installed.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dv::test {
 
@@ -11,7 +12,9 @@ class PostgresCluster {
 public:
     // The cluster shared by this test program, started on first use; nullptr when
     // PostgreSQL is not available here (the reason in *why).
-    static PostgresCluster* shared(std::string* why);
+    // `durable`: every commit reaches the disk, as in production (for measuring);
+    // the tests' cluster skips that. The first call decides.
+    static PostgresCluster* shared(std::string* why, bool durable = false);
     ~PostgresCluster();
 
     // A fresh, empty database; its postgresql:// address.
@@ -20,14 +23,20 @@ public:
     std::string addressOf(const std::string& name) const;
     void createDatabase(const std::string& name);
     int port() const { return port_; }
+    // Stops the cluster as an operator would (connections are closed) and starts it
+    // again on the same port; false when it does not come back.
+    bool restart();
 
 private:
     PostgresCluster() = default;
     bool start(std::string* why);
+    std::vector<std::string> asOwner(std::vector<std::string> argv) const;
+    std::vector<std::string> startCommand() const;
 
     std::string root_, data_, bin_;
     std::string user_;  // runs the server; empty when this process is not root
     int port_ = 0;
+    bool durable_ = false;
     int databases_ = 0;
     bool running_ = false;
 };

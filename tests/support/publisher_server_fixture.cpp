@@ -73,7 +73,8 @@ void PublisherServerFixture::start(ServerHooks hooks) {
     std::string why;
     auto settings = loadServerSettings(settingsFile, &why);
     if (!settings) throw std::runtime_error(why);
-    fs::create_directories(settings->dataDir);
+    std::error_code ec;
+    createDataFolder(settings->dataDir, ec);
     if (!hooks.log) hooks.log = [](const std::string&) {};
     server_ = std::make_unique<PublisherServer>(*settings, hooks);
 }

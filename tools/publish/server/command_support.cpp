@@ -33,7 +33,7 @@ std::optional<ServerSettings> settingsFrom(const fs::path& file) {
         return std::nullopt;
     }
     std::error_code ec;
-    if (settings->database.empty()) fs::create_directories(settings->dataDir, ec);
+    if (settings->database.empty()) createDataFolder(settings->dataDir, ec);
     return settings;
 }
 

@@ -1,5 +1,9 @@
 #include "tools/publish/server/database.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include "tools/publish/server/database_backends.h"
 
 namespace dv::publish::server {
@@ -13,8 +17,25 @@ bool isPostgresAddress(const std::string& address) {
     return address.starts_with("postgresql://") || address.starts_with("postgres://");
 }
 
-std::unique_ptr<Database> openDatabase(const std::string& address, bool syncEachCommit) {
-    return isPostgresAddress(address) ? openPostgres(address) : openSqlite(address, syncEachCommit);
+std::unique_ptr<Database> openDatabase(const std::string& address, bool syncEachCommit, bool mayCreate) {
+    return isPostgresAddress(address) ? openPostgres(address) : openSqlite(address, syncEachCommit, mayCreate);
+}
+
+void createDataFolder(const std::filesystem::path& folder, std::error_code& ec) {
+    if (std::filesystem::exists(folder, ec)) return;
+    if (folder.has_parent_path()) std::filesystem::create_directories(folder.parent_path(), ec);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) ec.assign(errno, std::generic_category());
+}
+
+const char* describe(StorageFault fault) {
+    switch (fault) {
+        case StorageFault::None: return "working";
+        case StorageFault::ReadOnly: return "read-only";
+        case StorageFault::Deleted: return "deleted";
+        case StorageFault::Full: return "disk full";
+        case StorageFault::Unreachable: return "unreachable";
+    }
+    return "unknown";
 }
 
 long long scalar(Database& db, const std::string& sql, const std::vector<Param>& params,
@@ -32,16 +53,24 @@ long long scalar(Database& db, const std::string& sql, const std::vector<Param>&
 
 namespace dv::publish::server {
 
-std::unique_ptr<Database> DatabasePool::take() {
+std::unique_ptr<Database> DatabasePool::take(bool* pooled) {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (!idle_.empty()) {
+        while (!idle_.empty()) {
             auto db = std::move(idle_.back());
             idle_.pop_back();
+            // The storage may have failed while it sat here (its file deleted).
+            if (!db->healthy()) continue;
+            *pooled = true;
             return db;
         }
     }
-    return openDatabase(address_, syncEachCommit_);
+    *pooled = false;
+    return open();
+}
+
+std::unique_ptr<Database> DatabasePool::open() {
+    return openDatabase(address_, syncEachCommit_, !mayCreate_ || mayCreate_());
 }
 
 void DatabasePool::give(std::unique_ptr<Database> db) {

@@ -7,7 +7,7 @@
 
 namespace dv::publish::server {
 
-std::unique_ptr<Database> openSqlite(const std::string& path, bool syncEachCommit);
+std::unique_ptr<Database> openSqlite(const std::string& path, bool syncEachCommit, bool mayCreate);
 std::unique_ptr<Database> openPostgres(const std::string& address);
 
 }  // namespace dv::publish::server

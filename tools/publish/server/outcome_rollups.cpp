@@ -148,17 +148,25 @@ void rollUp(Database& db, const std::vector<const Report*>& reports) {
         newest = std::max(newest, r->configVersion);
         count(versions[{r->game, r->configVersion, r->device, day}], *r);
     }
+    // All players' rows in one go: on PostgreSQL one round trip, not two per player.
+    std::vector<Statement> upserts;
     for (const auto& [key, version] : players) {
         const auto& [game, device, day] = key;
-        db.run(kUpsertPlayer, {text(game), text(device), integer(day), integer(version)});
+        upserts.push_back({kUpsertPlayer, {text(game), text(device), integer(day), integer(version)}});
     }
-    std::map<std::tuple<std::string, long long, long long>, std::array<long long, kCohortSums>> cohorts;
     for (const auto& [key, c] : versions) {
         const auto& [game, version, device, day] = key;
-        const auto rows = db.query(
-            kUpsertVersionPlayer,
-            {text(game), integer(version), text(device), integer(day), integer(c.starts), integer(c.finished),
-             integer(c.news), integer(c.carousel), integer(c.shares), integer(c.ratings), integer(c.adcycles)});
+        upserts.push_back(
+            {kUpsertVersionPlayer,
+             {text(game), integer(version), text(device), integer(day), integer(c.starts), integer(c.finished),
+              integer(c.news), integer(c.carousel), integer(c.shares), integer(c.ratings), integer(c.adcycles)}});
+    }
+    const auto results = db.queryEach(upserts);
+    std::map<std::tuple<std::string, long long, long long>, std::array<long long, kCohortSums>> cohorts;
+    std::size_t next = players.size();
+    for (const auto& [key, c] : versions) {
+        const auto& [game, version, device, day] = key;
+        const auto& rows = results[next++];
         if (rows.empty()) continue;
         const auto n = [&](int i) { return std::stoll(rows[0][static_cast<std::size_t>(i)].value_or("0")); };
         const long long firstDay = n(0), prevDay = n(1);

@@ -103,13 +103,14 @@ private:
 PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
     : settings_(std::move(settings)),
       hooks_(std::move(hooks)),
-      pool_(settings_.databaseAddress(), settings_.sqliteSyncEachCommit),
+      pool_(settings_.databaseAddress(), settings_.sqliteSyncEachCommit, [this] { return !databaseSeen_; }),
       tablesPool_(settings_.dashboardDatabase.empty() ? settings_.databaseAddress() : settings_.dashboardDatabase),
       limiter_(std::make_unique<RateLimiter>(settings_.requestsPerMinute)) {
     if (!hooks_.log) hooks_.log = [](const std::string&) {};
     summary_ = std::make_unique<LogSummary>(hooks_.log);
     try {
         pool_.with([](Database& db) { ensureSchema(db); });
+        databaseSeen_ = true;
     } catch (const DatabaseError& e) {
         // The server starts anyway: reports are answered empty until the database
         // is reachable, and the writer keeps trying.
@@ -123,8 +124,12 @@ PublisherServer::PublisherServer(ServerSettings settings, ServerHooks hooks)
     writerOptions.clock = hooks_.clock;
     const std::string address = settings_.databaseAddress();
     const bool sync = settings_.sqliteSyncEachCommit;
-    writer_ = std::make_unique<ReportWriter>([address, sync] { return openDatabase(address, sync); }, hooks_.log,
-                                             writerOptions);
+    const auto connect = [this, address, sync] {
+        auto db = openDatabase(address, sync, !databaseSeen_);
+        databaseSeen_ = true;
+        return db;
+    };
+    writer_ = std::make_unique<ReportWriter>(connect, hooks_.log, writerOptions);
 
     HttpOptions http;
     http.address = settings_.address;
@@ -282,8 +287,12 @@ HttpResponse PublisherServer::callHome(const HttpRequest& r) {
     }
     if (!writer_->store(*verdict.report)) {
         // The game plays on with what it has; it reports again at its next start.
-        if (unstored_++ % 1000 == 0)
-            hooks_.log("report not stored (database unavailable); answered empty");
+        if (unstored_++ % 1000 == 0) {
+            const StorageFault fault = writer_->storageFault();
+            const bool named = fault != StorageFault::None && fault != StorageFault::Unreachable;
+            hooks_.log(std::string("report not stored (") + (named ? describe(fault) : "database unavailable") +
+                       "); answered empty");
+        }
         return answer;
     }
     refreshReleases();

@@ -65,6 +65,9 @@ private:
     ServerSettings settings_;
     ServerHooks hooks_;
     std::unique_ptr<LogSummary> summary_;  // lines a client can make the server repeat
+    // Whether this server has seen its SQLite file: from then on a missing file is a
+    // deletion to report, not a first start to create it for.
+    std::atomic<bool> databaseSeen_{false};
     DatabasePool pool_;
     DatabasePool tablesPool_;  // the dashboard's queries: a read replica when one is set
     std::unique_ptr<ReportWriter> writer_;

@@ -37,12 +37,12 @@ async function send(body) {
 // Three players: five starts, two news taps, a carousel tap, three shares, a rating;
 // and twelve more in an experiment below.
 const events = [
-  ['dev1', 'en', 'Hi', 'NA'], ['dev2', 'de', 'Hi', 'NA'], ['dev3', 'fr', 'Hi', 'NA'],
-  ['dev1', 'en', 'Hi', 'NA'], ['dev2', 'de', 'Hi', 'NA'],
-  ['dev1', 'en', 'news_tapped', 'qx.ss1'], ['dev2', 'de', 'news_tapped', 'qx.ss1'],
-  ['dev3', 'fr', 'carousel_tapped', 'qx.rr1'],
-  ['dev1', 'en', 'game_shared', 'facebook'], ['dev2', 'de', 'game_shared', 'facebook'],
-  ['dev3', 'fr', 'game_shared', 'email'], ['dev1', 'en', 'rate_game', 'legacy'],
+  ['dev1', 'en', 'Hi', 'NA'], ['dev2', 'ru', 'Hi', 'NA'], ['dev3', 'pt', 'Hi', 'NA'],
+  ['dev1', 'en', 'Hi', 'NA'], ['dev2', 'ru', 'Hi', 'NA'],
+  ['dev1', 'en', 'news_tapped', 'qx.ss1'], ['dev2', 'ru', 'news_tapped', 'qx.ss1'],
+  ['dev3', 'pt', 'carousel_tapped', 'qx.rr1'],
+  ['dev1', 'en', 'game_shared', 'facebook'], ['dev2', 'ru', 'game_shared', 'facebook'],
+  ['dev3', 'pt', 'game_shared', 'email'], ['dev1', 'en', 'rate_game', 'legacy'],
 ];
 for (const e of events) await send(report(...e));
 // The experiment's players, six in each arm, told apart by the version they report.
@@ -113,7 +113,7 @@ try {
   check(same(await cells('news'), [['qx.ex1', '8'], ['qx.ss1', '2']]), `news: ${JSON.stringify(await cells('news'))}`);
   check(same(await cells('carousel'), [['qx.rr1', '1']]), 'carousel taps');
   check(same(await cells('ratings'), [['legacy', '1']]), 'ratings');
-  check(same(await cells('languages'), [['en', '13'], ['de', '1'], ['fr', '1']]), 'players by language');
+  check(same(await cells('languages'), [['en', '13'], ['pt', '1'], ['ru', '1']]), 'players by language');
   const starts = await page.$$eval('#starts svg text', (t) => t.map((x) => x.textContent));
   check(starts.includes('29'), `starts chart: ${JSON.stringify(starts)}`);
   await page.screenshot({ path: `${shots}/overview.png`, fullPage: true });

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/files.h"
+#include "services/backbone/call_home.h"
 #include "support/publisher_server_fixture.h"
 #include "tools/publish/report_decoding.h"
 
@@ -112,6 +113,63 @@ TEST_F(Endpoints, ImplausibleReportsAreCountedNeverStoredAndAnsweredEmpty) {
     EXPECT_EQ(server.reports().size(), 1u);
     for (int i = 0; i < 100 && rejections() != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(rejections(), expected);
+}
+
+// A report as the game would write it with `change` made to its values.
+std::string reportWith(const std::function<void(backbone::ReportValues&)>& change) {
+    backbone::ReportValues v{"abcdef", "0", "simulator", "6", "US", "en", "Hi", "NA", "qx.dv1", "lite", "en"};
+    change(v);
+    static int draw = 0;
+    ++draw;
+    return backbone::reportBody(v, {draw, systemNow(), draw});
+}
+
+TEST_F(Endpoints, ValuesTheGameCannotSendAreRefusedAloneUnderTheirReason) {
+    using V = backbone::ReportValues;
+    struct Case {
+        std::string what;
+        std::function<void(V&)> change;
+        std::string reason;  // "" when the report is stored
+    };
+    const Case cases[] = {
+        {"language byte 0xff", [](V& v) { v.gameLanguage = "\xff"; }, "field not valid UTF-8"},
+        {"overlong slash", [](V& v) { v.secondary = "\xc0\xaf"; }, "field not valid UTF-8"},
+        {"lone surrogate", [](V& v) { v.secondary = "\xed\xa0\x80"; }, "field not valid UTF-8"},
+        {"cut-off sequence", [](V& v) { v.secondary = "caf\xc3"; }, "field not valid UTF-8"},
+        {"raw device id", [](V& v) { v.deviceId = "\xff\xfe"; }, "field not valid UTF-8"},
+        {"NUL inside", [](V& v) { v.secondary = std::string("a\0b", 3); }, "field holds a control character"},
+        {"escape character", [](V& v) { v.primary = "Hi\x1b[2J"; }, "field holds a control character"},
+        {"C1 next line", [](V& v) { v.secondary = "a\xc2\x85"; }, "field holds a control character"},
+        {"market", [](V& v) { v.market = "steam"; }, "unknown market"},
+        {"edition", [](V& v) { v.businessModel = "pro"; }, "unknown edition"},
+        {"build", [](V& v) { v.version = "6a"; }, "build is not a number"},
+        {"game language", [](V& v) { v.gameLanguage = "de"; }, "unknown language"},
+        {"country formula", [](V& v) { v.country = "A;=1+1"; }, "unknown country code"},
+        {"system language", [](V& v) { v.language = "english"; }, "unknown system language"},
+        // All the game can send is taken, its placeholder included.
+        {"placeholders", [](V& v) { v.market = v.version = v.country = v.language = v.businessModel =
+                                        v.gameLanguage = "ERROR"; }, ""},
+        {"script and region", [](V& v) { v.language = "zh-Hant"; v.country = "419"; v.gameLanguage = "zht"; }, ""},
+        {"full edition", [](V& v) { v.businessModel = "full"; v.market = "amazon"; v.gameLanguage = "ido"; }, ""},
+        {"text beyond ASCII", [](V& v) { v.secondary = "caf\xc3\xa9 \xe2\x98\x95 \xf0\x9f\x8e\xb2"; }, ""},
+    };
+    std::map<std::string, long long> expected;
+    std::size_t stored = 0;
+    for (const Case& c : cases) {
+        const auto r = post(reportWith(c.change));
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->status, 200) << c.what;
+        if (c.reason.empty()) {
+            ++stored;
+        } else {
+            ++expected[c.reason];
+        }
+        EXPECT_EQ(server.reports().size(), stored) << c.what;
+    }
+    for (int i = 0; i < 100 && rejections() != expected; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(rejections(), expected);
+    // What was stored is what was sent, to the byte.
+    EXPECT_EQ(server.reports().back().at("detail"), "caf\xc3\xa9 \xe2\x98\x95 \xf0\x9f\x8e\xb2");
 }
 
 TEST_F(Endpoints, OversizedBodiesAreRefusedUnreadAndTheServerGoesOn) {

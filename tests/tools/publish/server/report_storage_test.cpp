@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <thread>
 
+#include "services/backbone/call_home.h"
 #include "support/postgres_cluster.h"
 #include "support/publisher_server_fixture.h"
 
@@ -77,6 +78,62 @@ TEST_P(ReportStorage, ReportsFromManyClientsAtOnceAreEachStoredOnceAndAnswered) 
     std::set<std::string> devices;
     for (const auto& r : rows) devices.insert(r.at("device"));
     EXPECT_EQ(devices.size(), rows.size());
+}
+
+TEST_P(ReportStorage, BadReportsAmongManyCostOnlyThemselves) {
+    auto s = server();
+    SKIP_WITHOUT(s);
+    ASSERT_EQ(s->publish("release", {"NEWSLIST_SEC_DELTA=60"}).status, 0);
+    s->start();
+    // Bytes PostgreSQL refuses or cuts short, and one the game never sends.
+    const std::string bad[] = {"\xff", std::string("en\0zz", 5), "e\x01n", "xx"};
+    constexpr int kClients = 8, kEach = 30;
+    std::atomic<int> goodAnswered{0}, badAnswered{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c)
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", s->port());
+            for (int i = 0; i < kEach; ++i) {
+                const bool poisoned = i % 5 == 4;
+                backbone::ReportValues v{"d" + std::to_string(c) + "x" + std::to_string(i), "0", "simulator", "6",
+                                         "US", "en", "Hi", "NA", "qx.dv1", "lite", "en"};
+                if (poisoned) v.gameLanguage = bad[(c + i) % 4];
+                const auto r = client.Post("/backbone/callhome.php",
+                                           backbone::reportBody(v, {1 + i, systemNow(), 1 + c}),
+                                           "application/x-www-form-urlencoded");
+                const bool answered = r && r->body.starts_with("NEW_SERVER_CONFIG=1:");
+                (poisoned ? badAnswered : goodAnswered) += answered ? 1 : 0;
+            }
+        });
+    for (auto& t : clients) t.join();
+    constexpr int kBad = kClients * kEach / 5;
+    EXPECT_EQ(goodAnswered, kClients * kEach - kBad);
+    EXPECT_EQ(badAnswered, 0);
+    const auto rows = s->reports();
+    EXPECT_EQ(rows.size(), static_cast<std::size_t>(kClients * kEach - kBad));
+    for (const auto& r : rows) EXPECT_EQ(r.at("language"), "en");
+    long long refused = 0;
+    for (int i = 0; i < 100 && refused != kBad; ++i) {
+        refused = publish::server::scalar(*s->database(), "SELECT sum(count) FROM rejections");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(refused, kBad);
+}
+
+TEST_P(ReportStorage, AwkwardTextIsStoredToTheByte) {
+    auto s = server();
+    SKIP_WITHOUT(s);
+    s->start();
+    const std::set<std::string> details = {"\"quoted\"", "back\\slash\\", "{braces},commas", "NULL", " spaced ",
+                                           "caf\xc3\xa9 \xe2\x98\x95", "", "a'; DROP TABLE reports; --"};
+    // Sent together, so that they share batches.
+    std::vector<std::thread> clients;
+    for (const std::string& detail : details)
+        clients.emplace_back([&, detail] { post(s->port(), test::gameReport("awk", "Hi", detail, 0, systemNow())); });
+    for (auto& t : clients) t.join();
+    std::set<std::string> stored;
+    for (const auto& r : s->reports()) stored.insert(r.at("detail"));
+    EXPECT_EQ(stored, details);
 }
 
 TEST_P(ReportStorage, AnswerIsTheNewestReleaseNewerThanTheReportsAndForItsBuildOnly) {

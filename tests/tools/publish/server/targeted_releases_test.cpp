@@ -85,7 +85,7 @@ protected:
 TEST_P(TargetedReleases, ReleaseForSomeMarketsAndLanguagesReachesOnlyThoseAndOthersKeepTheOneBefore) {
     START_OR_SKIP();
     release({"NEWSLIST_SEC_DELTA=10"});
-    release({"--markets", "amazon", "--languages", "fr,de", "NEWSLIST_SEC_DELTA=20"});
+    release({"--markets", "amazon", "--languages", "pt,ru", "NEWSLIST_SEC_DELTA=20"});
     release({"--countries", "CH", "--markets", "amazon", "NEWSLIST_SEC_DELTA=30"});
     server->start(clock.hooks());
     struct Case {
@@ -93,9 +93,9 @@ TEST_P(TargetedReleases, ReleaseForSomeMarketsAndLanguagesReachesOnlyThoseAndOth
         long long version;
     };
     const Case cases[] = {
-        {{"simulator", "US", "en"}, 1}, {{"amazon", "US", "en"}, 1}, {{"simulator", "US", "fr"}, 1},
-        {{"amazon", "US", "fr"}, 2},    {{"amazon", "FR", "de"}, 2}, {{"amazon", "CH", "it"}, 3},
-        {{"amazon", "CH", "fr"}, 3},    {{"simulator", "CH", "fr"}, 1},
+        {{"simulator", "US", "en"}, 1}, {{"amazon", "US", "en"}, 1}, {{"simulator", "US", "pt"}, 1},
+        {{"amazon", "US", "pt"}, 2},    {{"amazon", "FR", "ru"}, 2}, {{"amazon", "CH", "ja"}, 3},
+        {{"amazon", "CH", "pt"}, 3},    {{"simulator", "CH", "pt"}, 1},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
@@ -109,7 +109,7 @@ TEST_P(TargetedReleases, ReleaseForSomeMarketsAndLanguagesReachesOnlyThoseAndOth
     const auto list = server->publish("list");
     ASSERT_EQ(list.status, 0) << list.err;
     EXPECT_TRUE(has(list.out, "for everyone; 4 players hold it")) << list.out;
-    EXPECT_TRUE(has(list.out, "for markets amazon · languages fr, de; 2 players hold it")) << list.out;
+    EXPECT_TRUE(has(list.out, "for markets amazon · languages pt, ru; 2 players hold it")) << list.out;
     EXPECT_TRUE(has(list.out, "for markets amazon · countries CH; 2 players hold it")) << list.out;
 
     const auto typo = server->publish("release", {"--builds", "66", "NEWSLIST_SEC_DELTA=40"});
