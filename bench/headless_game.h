@@ -46,11 +46,15 @@ public:
     Alerts& alerts() { return machine_.alerts; }
     // Lets ms of virtual time pass, running what falls due on the way.
     void wait(std::int64_t ms) { machine_.loop.advance(machine_.clock, ms); }
+    // A tap and the rest of its turn, as the backends run it (the save is written
+    // at the turn's end).
     void tap(float x, float y) {
         machine_.stage.dispatchTouch(TouchEvent{TouchPhase::Began, x, y});
         machine_.stage.dispatchTouch(TouchEvent{TouchPhase::Ended, x, y});
+        endTurn();
         machine_.audio.clearPlays();
     }
+    void endTurn() { machine_.loop.runDue(); }
 
 private:
     std::filesystem::path root_;

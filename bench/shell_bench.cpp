@@ -1,5 +1,6 @@
-// The composer on the inventory grid with 18 items, the save of the game, and the
-// number of live display objects over many compositions.
+// The composer on the inventory grid with 18 items, the save of the game (alone, and
+// for several compositions in one turn), and the number of live display objects over
+// many compositions.
 #include <benchmark/benchmark.h>
 
 #include "headless_game.h"
@@ -43,9 +44,27 @@ void BM_InventoryGridCompositionWithSave(benchmark::State& state) {
     HeadlessGame game;
     dv::Shell& shell = game.shell();
     fillGrid(shell);
-    for (auto _ : state) shell.displayImages();
+    for (auto _ : state) {
+        shell.displayImages();
+        game.endTurn();
+    }
 }
 BENCHMARK(BM_InventoryGridCompositionWithSave);
+
+// One turn that changes the state and composes four times (a tap whose answer
+// redraws, then timers due at the same moment): the file is written once a turn.
+void BM_FourCompositionsInOneTurn(benchmark::State& state) {
+    HeadlessGame game;
+    dv::Shell& shell = game.shell();
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i) {
+            ++shell.flags.mooseCounter;
+            shell.displayImages();
+        }
+        game.endTurn();
+    }
+}
+BENCHMARK(BM_FourCompositionsInOneTurn);
 
 // Views, grid, zoom and hint screens in turn; the display list must not grow.
 void BM_LiveObjectsOverCompositions(benchmark::State& state) {

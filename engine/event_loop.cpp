@@ -11,7 +11,7 @@ namespace dv {
 
 EventLoop::EventLoop(Clock& clock) : clock_(clock), animator_(nullptr) {}
 
-EventLoop::~EventLoop() = default;
+EventLoop::~EventLoop() { runTurnEnd(); }
 
 void EventLoop::attachAnimator(Animator& animator) { animator_ = &animator; }
 
@@ -24,6 +24,7 @@ TimerId EventLoop::after(std::int64_t delayMs, std::function<void()> fn) {
 }
 
 void EventLoop::cancel(TimerId id) {
+    std::erase_if(turnEnd_, [id](const auto& work) { return work.first == id; });
     const auto it = timerIndex_.find(id);
     if (it == timerIndex_.end()) return;
     timers_.erase(it->second);
@@ -31,6 +32,12 @@ void EventLoop::cancel(TimerId id) {
 }
 
 void EventLoop::post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
+
+TimerId EventLoop::atTurnEnd(std::function<void()> fn) {
+    const TimerId id = nextSeq_++;
+    turnEnd_.emplace_back(id, std::move(fn));
+    return id;
+}
 
 void EventLoop::addPoller(Poller poller) {
     (pollersBusy_ ? addedPollers_ : pollers_).push_back({std::move(poller), false});
@@ -67,6 +74,14 @@ int EventLoop::runPosted() {
     return static_cast<int>(batch.size());
 }
 
+int EventLoop::runTurnEnd() {
+    // Work asked for while this runs waits for the next turn's end.
+    std::vector<std::pair<TimerId, std::function<void()>>> batch;
+    batch.swap(turnEnd_);
+    for (auto& work : batch) work.second();
+    return static_cast<int>(batch.size());
+}
+
 int EventLoop::runTimersDue(std::int64_t now) {
     int ran = 0;
     // Only timers already scheduled when this pass began: one scheduled with delay 0
@@ -91,12 +106,13 @@ int EventLoop::runDue() {
     if (animator_) ran += animator_->update(now);
     ran += runTimersDue(now);
     if (!pollersBusy_) runPollers();
+    ran += runTurnEnd();
     return ran;
 }
 
 std::int64_t EventLoop::nextTimerMs() const {
     std::int64_t next = -1;
-    if (!posted_.empty()) next = nowMs();
+    if (!posted_.empty() || !turnEnd_.empty()) next = nowMs();
     if (!timers_.empty()) {
         const std::int64_t t = timers_.begin()->first.due;
         next = next < 0 ? t : std::min(next, t);
@@ -114,7 +130,7 @@ std::int64_t EventLoop::nextDueMs() const {
 }
 
 bool EventLoop::hasPendingWork() const {
-    return !posted_.empty() || !timers_.empty() || (animator_ && !animator_->empty());
+    return !posted_.empty() || !turnEnd_.empty() || !timers_.empty() || (animator_ && !animator_->empty());
 }
 
 int EventLoop::drainNow() {
@@ -147,7 +163,7 @@ void EventLoop::settleTransfers() {
         drainNow();
         // A completion that a poller delivered may have posted work of its own.
         const std::int64_t next = nextDueMs();
-        if (!posted_.empty() || (next >= 0 && next <= nowMs())) continue;
+        if (!posted_.empty() || !turnEnd_.empty() || (next >= 0 && next <= nowMs())) continue;
         if (!waitForTransfers_ || !pollersPending_) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -27,10 +27,15 @@ public:
     // Runs fn once, delayMs from now (0 = next turn). Timers due at the same moment
     // run in the order they were scheduled.
     TimerId after(std::int64_t delayMs, std::function<void()> fn);
-    // Harmless for ids that already ran or were cancelled.
+    // Harmless for ids that already ran or were cancelled. Drops turn-end work too.
     void cancel(TimerId id);
     // Runs fn on the next turn, before timers due at the same moment.
     void post(std::function<void()> fn);
+    // Runs fn once at the end of the current turn (the next one when called between
+    // turns), after everything due has run: work that several callbacks of one turn
+    // ask for is done once for all of them. Still pending when the loop is destroyed,
+    // it runs then, so work asked for at the last moment is not lost. `cancel` drops it.
+    TimerId atTurnEnd(std::function<void()> fn);
 
     // Called once per turn, e.g. to pump libcurl. Returns whether work is still pending.
     using Poller = std::function<bool()>;
@@ -53,6 +58,10 @@ public:
     // The same for posted work and timers alone, leaving animations to the caller.
     std::int64_t nextTimerMs() const;
     bool hasPendingWork() const;
+
+    // Runs the turn-end work asked for so far, now: for an owner about to take down
+    // what that work uses. Returns the number of callbacks run.
+    int runTurnEnd();
 
     // Turns the loop at the current moment until nothing more is due now.
     int drainNow();
@@ -84,6 +93,7 @@ private:
     std::map<TimerKey, std::pair<TimerId, std::function<void()>>> timers_;
     std::map<TimerId, TimerKey> timerIndex_;
     std::vector<std::function<void()>> posted_;
+    std::vector<std::pair<TimerId, std::function<void()>>> turnEnd_;
     struct PollerSlot {
         Poller poll;
         bool transient = false;

@@ -171,6 +171,7 @@ void resetGame(Shell& shell) {
     shell.countdown.killit();
     for (Scene* scene : {&shell.scene1, &shell.scene2, &shell.scene3}) scene->dialoguePos = 1;
     // Resets the fields whether or not the emptied file can be written.
+    shell.dropDueSave();
     persistState(shell, shell.context, PersistMode::Reset, saveFilePath(shell), shell.platform.log);
     shell.drawAudioIcon();
     shell.messageSuppressed = false;

@@ -245,6 +245,21 @@ void resetSavedFields(SharedState& state) {
     walkFields(state, resetter);
 }
 
+bool writeSave(const SharedState& state, GameContext& context, const std::filesystem::path& file,
+               const Logger& log) {
+    std::string bytes = serializeState(state, context);
+    // The same bytes again: the file already holds them whole, and replacing it
+    // would only make the file system flush.
+    if (context.savedBytes == bytes) return true;
+    context.savedBytes.reset();  // a failed replacement leaves either file
+    if (!replaceFile(file, bytes)) {
+        log.line("Saving error. stoping");
+        return false;
+    }
+    context.savedBytes = std::move(bytes);
+    return true;
+}
+
 bool persistState(SharedState& state, GameContext& context, PersistMode mode,
                   const std::filesystem::path& file, const Logger& log) {
     switch (mode) {
@@ -265,20 +280,9 @@ bool persistState(SharedState& state, GameContext& context, PersistMode mode,
         context.savedBytes = *content;
         return true;
     }
-    case PersistMode::Save: {
+    case PersistMode::Save:
         log.line("Performing Save");
-        std::string bytes = serializeState(state, context);
-        // The same bytes again: the file already holds them whole, and replacing it
-        // would only make the file system flush.
-        if (context.savedBytes == bytes) return true;
-        context.savedBytes.reset();  // a failed replacement leaves either file
-        if (!replaceFile(file, bytes)) {
-            log.line("Saving error. stoping");
-            return false;
-        }
-        context.savedBytes = std::move(bytes);
-        return true;
-    }
+        return writeSave(state, context, file, log);
     case PersistMode::Reset:
         // The file is emptied: until the next intro is over a launch starts afresh.
         context.savedBytes.reset();

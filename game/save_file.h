@@ -1,7 +1,7 @@
 #pragma once
-// The save file: one line of 117 comma-led fields in a fixed order, written at
-// every composition after the intro, read once at start-up, emptied by a full
-// reset. One walk over the fields serves all three modes.
+// The save file: one line of 117 comma-led fields in a fixed order, asked for by
+// every composition after the intro and written once at the end of the loop's turn,
+// read once at start-up, emptied by a full reset. One walk over the fields serves all three modes.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -40,5 +40,10 @@ void resetSavedFields(SharedState& state);
 // Load: a non-empty file was read and applied). Logs as the game always has.
 bool persistState(SharedState& state, GameContext& context, PersistMode mode,
                   const std::filesystem::path& file, const Logger& log);
+
+// The state written to the file unless the file already holds these bytes; the
+// replacement is atomic. Logs only a failure.
+bool writeSave(const SharedState& state, GameContext& context, const std::filesystem::path& file,
+               const Logger& log);
 
 }  // namespace dv

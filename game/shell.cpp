@@ -18,6 +18,14 @@ constexpr float kCentreY = kScreenHeight / 2.0f;
 Shell::Shell(Platform& p)
     : World(p), countdown(*this), scene1(*this, 1), scene2(*this, 2), scene3(*this, 3) {}
 
+// A save still due here means the loop is still there (its end would have written
+// it): write it now, while the platform lives, and take it back from the loop.
+Shell::~Shell() {
+    if (dueSave_ == 0) return;
+    platform.loop.cancel(dueSave_);
+    writeDueSave();
+}
+
 // ---------------------------------------------------------------- messages
 
 std::string Shell::getMessage(int id) const { return messageTable.get(currentLanguage, id); }
@@ -196,15 +204,31 @@ bool Shell::dataFolderPresent() {
     return false;
 }
 
+// The log says a save at every composition, as it always has; the file is written
+// once for all the compositions of one turn of the loop.
+void Shell::askForSave() {
+    log("Performing Save");
+    if (dueSave_ == 0) dueSave_ = platform.loop.atTurnEnd([this] { writeDueSave(); });
+}
+
+void Shell::writeDueSave() {
+    dueSave_ = 0;
+    if (!dataFolderPresent()) return;
+    writeSave(*this, context, platform.files.documentsDir() / kSaveFileName, platform.log);
+}
+
+void Shell::dropDueSave() {
+    if (dueSave_ != 0) platform.loop.cancel(dueSave_);
+    dueSave_ = 0;
+}
+
 void Shell::displayImages() {
     shownMessage_.clear();
     countdownShown_ = false;
 
     clearOverlays();
     toBack(objects.rightsNotice);
-    if (!introRunning && saveOnCompose && dataFolderPresent())
-        persistState(*this, context, PersistMode::Save,
-                     platform.files.documentsDir() / kSaveFileName, platform.log);
+    if (!introRunning && saveOnCompose && dataFolderPresent()) askForSave();
 
     switch (baseScreen(*this)) {
         case Screen::Carousel:

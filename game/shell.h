@@ -56,6 +56,7 @@ struct ScreenObjects {
 class Shell final : public rooms::World, public ScreenState {
 public:
     explicit Shell(Platform& platform);
+    ~Shell() override;
     Shell(const Shell&) = delete;
     Shell& operator=(const Shell&) = delete;
 
@@ -139,14 +140,19 @@ public:
 
     // Shell internals, used by the intro, the composer and the reset.
     TimerId loaderTimer = 0;  // the pending loader kick or step
-    // Every composition after the intro saves the game first; measurements of the
-    // drawing alone switch this off.
+    // Every composition after the intro asks for a save, written once at the end of
+    // the loop's turn; measurements of the drawing alone switch this off.
     bool saveOnCompose = true;
+    // Forgets a save asked for and not yet written (a reset empties the file instead).
+    void dropDueSave();
     // Whether the data folder is still there; the first time it is found gone, says so.
     bool dataFolderPresent();
     bool dataFolderGone = false;
 
 private:
+    void askForSave();
+    void writeDueSave();
+    TimerId dueSave_ = 0;  // the pending turn-end write, 0 when none
     void composeViewScreen();
     void composeCountdown();
     void composeScenes();

@@ -169,7 +169,8 @@ Session::Session(Config& config, std::unique_ptr<FolderLock> lock, HttpTimeouts 
     alerts_.setOnShow([this](const Alert& alert) { speech_.say(alertSpeech(alert)); });
 }
 
-Session::~Session() = default;
+// Work the last turn asked for (the save) runs while everything it may use is here.
+Session::~Session() { loop_.runTurnEnd(); }
 
 void Session::rememberChoice(const std::string& key, const std::string& value) {
     settings_.set(key, value);

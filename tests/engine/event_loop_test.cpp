@@ -120,5 +120,32 @@ TEST_F(LoopFixture, PollersMayAddPollersAndTransientOnesGoWhenDone) {
     EXPECT_EQ(log, std::vector<std::string>{"first"});
 }
 
+TEST_F(LoopFixture, TurnEndWorkRunsOnceAfterEverythingDueThatTurn) {
+    // Asked for between turns, and again from a timer of the next turn: each runs at
+    // the end of the turn that follows, after the turn's own work.
+    loop.atTurnEnd(note("end 1"));
+    loop.post(note("posted"));
+    loop.after(0, [this] {
+        log.push_back("timer");
+        loop.atTurnEnd(note("end 2"));
+    });
+    EXPECT_EQ(loop.nextTimerMs(), 0);  // due now: a sleeping backend wakes for it
+    loop.runDue();
+    EXPECT_EQ(log, (std::vector<std::string>{"posted", "timer", "end 1", "end 2"}));
+    loop.runDue();
+    EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(LoopFixture, TurnEndWorkCanBeCancelledAndRunsWhenTheLoopEnds) {
+    std::vector<std::string> seen;
+    {
+        EventLoop shortLived{clock};
+        const TimerId dropped = shortLived.atTurnEnd([&] { seen.push_back("dropped"); });
+        shortLived.atTurnEnd([&] { seen.push_back("kept"); });
+        shortLived.cancel(dropped);
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"kept"});
+}
+
 }  // namespace
 }  // namespace dv

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/files.h"
+#include "game/game.h"
 #include "game/save_file.h"
 #include "support/game_harness.h"
 
@@ -69,9 +70,16 @@ TEST_F(Composer, CarouselOnScreenSavesAndStops) {
     s.view = 134;
     h.clearLog();
     s.displayImages();
+    h.endTurn();
     EXPECT_TRUE(h.logged("Performing Save"));
     EXPECT_FALSE(h.logged("Displaying View '134'"));
     EXPECT_NE(h.readSaveFile()->find(",false,true,134,"), std::string::npos);
+}
+
+// The view field of the save file, or "" when there is none.
+std::string savedView(const GameHarness& h) {
+    const std::vector<std::string> t = splitSaveTokens(h.readSaveFile().value_or(""));
+    return t.size() > 2 ? t[2] : "";
 }
 
 // A composition that changed nothing saved leaves the file alone (replacing it makes
@@ -80,16 +88,51 @@ TEST_F(Composer, TheSaveIsWrittenOnlyWhenItsBytesChange) {
     Shell& s = h.shell();
     s.view = 134;
     s.displayImages();
-    const std::optional<std::string> saved = h.readSaveFile();
-    ASSERT_TRUE(saved && !saved->empty());
+    h.endTurn();
+    ASSERT_EQ(savedView(h), "134");
     // A stand-in with other bytes shows whether the next compositions write.
     ASSERT_TRUE(Files::writeAtomic(h.saveFilePath(), "untouched"));
     s.displayImages();
     s.displayImages();
+    h.endTurn();
     EXPECT_EQ(h.readSaveFile(), "untouched");
     s.view = 1;
     s.displayImages();
-    EXPECT_NE(h.readSaveFile(), "untouched");
+    h.endTurn();
+    EXPECT_EQ(savedView(h), "1");
+}
+
+// However many compositions a turn makes, the file is written once, at the turn's
+// end, with the state the last one left.
+TEST_F(Composer, TheSaveIsWrittenOnceAtTheEndOfTheTurn) {
+    Shell& s = h.shell();
+    ASSERT_TRUE(Files::writeAtomic(h.saveFilePath(), "untouched"));
+    for (const int view : {134, 96, 128}) {
+        s.view = view;
+        s.displayImages();
+    }
+    EXPECT_EQ(h.readSaveFile(), "untouched");
+    h.endTurn();
+    EXPECT_EQ(savedView(h), "128");
+}
+
+TEST_F(Composer, ResetAfterACompositionInTheSameTurnLeavesTheFileEmpty) {
+    Shell& s = h.shell();
+    s.view = 134;
+    s.displayImages();
+    resetGame(s);
+    h.endTurn();
+    EXPECT_EQ(h.readSaveFile().value_or("missing"), "");
+}
+
+// A run that ends before its turn does (the window closed, the script over) keeps
+// its last composition.
+TEST_F(Composer, TheLastCompositionIsSavedWhenTheGameEndsMidTurn) {
+    Shell& s = h.shell();
+    s.view = 134;
+    s.displayImages();
+    h.relaunch();
+    EXPECT_EQ(savedView(h), "134");
 }
 
 TEST_F(Composer, HeldItemBoxFollowsTheHandAndIsOnTopOfTheView) {

@@ -55,6 +55,7 @@ TEST(Intro, FreshLaunchPlaysSplashLoaderTitleAndPrologueIntoView1) {
     // The composition that ended the intro began inside it: nothing saved yet.
     EXPECT_FALSE(h.readSaveFile());
     h.shell().displayImages();
+    h.endTurn();
     const auto saved = h.readSaveFile();
     ASSERT_TRUE(saved);
     EXPECT_EQ(fieldCount(*saved), kSaveFieldCount);

@@ -123,7 +123,8 @@ TEST_F(Inventory, RestartConfirmationResetsTheGameAndReplaysTheIntro) {
     s.view = 134;
     s.flags.gameTimer1State = 1;
     s.displayImages();
-    ASSERT_TRUE(h.readSaveFile()->size() > 0);
+    h.endTurn();
+    ASSERT_TRUE(h.readSaveFile().value_or("").size() > 0);
     s.zoomedItem.clear();
     h.tap(400, 550);
     ASSERT_TRUE(h.alerts().isUp());
@@ -138,6 +139,7 @@ TEST_F(Inventory, RestartConfirmationResetsTheGameAndReplaysTheIntro) {
     h.skipIntro();
     EXPECT_EQ(h.readSaveFile().value_or("missing"), "");
     s.displayImages();
+    h.endTurn();
     const std::vector<std::string> t = splitSaveTokens(*h.readSaveFile());
     EXPECT_EQ(t[1], "false");
     // Items never found stay out of the grid although now marked present.

@@ -177,6 +177,8 @@ void GameHarness::wait(std::int64_t ms) {
     }
 }
 
+void GameHarness::endTurn() { loop_->runDue(); }
+
 void GameHarness::key(Key key) {
     focus_->press(key);
     loop_->runDue();

@@ -65,6 +65,9 @@ public:
     bool pressAlert(int n);
     // Presses a key as the window does, then runs what is due.
     void key(Key key);
+    // Ends the loop's turn as a backend does after its input (runs what is due, then
+    // the turn's end, where the save is written): for work a test does directly.
+    void endTurn();
     KeyboardFocus& focus() { return *focus_; }
     Narrator& speech() { return *speech_; }
     // Every text spoken so far, oldest first.
