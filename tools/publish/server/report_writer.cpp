@@ -25,16 +25,6 @@ const std::string kInsertColumns =
     "$7::bigint[], $8::text[], $9::text[], $10::text[], $11::text[], $12::text[], $13::text[])";
 const std::string kRefusedByDatabase = "refused by the database";
 
-// `value` quoted as an element of a PostgreSQL array literal, and a comma after it.
-void appendArrayElement(std::string& literal, const std::string& value) {
-    literal += '"';
-    for (const char c : value) {
-        if (c == '"' || c == '\\') literal += '\\';
-        literal += c;
-    }
-    literal += "\",";
-}
-
 const std::string kCountRejection =
     "INSERT INTO rejections (day, reason, count) VALUES ($1, $2, $3) "
     "ON CONFLICT (day, reason) DO UPDATE SET count = rejections.count + excluded.count";
@@ -200,16 +190,13 @@ void ReportWriter::insertAll(const Batch& batch) {
         return;
     }
     if (batch.empty()) return;
-    std::vector<std::string> columns(kReportColumns, "{");
+    std::vector<ArrayColumn> columns(kReportColumns);
     for (const auto& p : batch) {
         const std::vector<Param> row = reportParams(p->report);
-        for (std::size_t c = 0; c < kReportColumns; ++c) appendArrayElement(columns[c], row[c].value);
+        for (std::size_t c = 0; c < kReportColumns; ++c) columns[c].add(row[c].value);
     }
     std::vector<Param> params;
-    for (std::string& column : columns) {
-        column.back() = '}';
-        params.push_back(text(std::move(column)));
-    }
+    for (const ArrayColumn& column : columns) params.push_back(column.param());
     db_->run(kInsertColumns, params);
 }
 
