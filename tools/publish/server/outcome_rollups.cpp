@@ -282,32 +282,45 @@ std::vector<std::string> rollupTables() {
     };
 }
 
-void rollUp(Database& db, const std::vector<const Report*>& reports) {
+struct RollUp::Plan {
     Players players;
     Versions versions;
+    std::vector<std::vector<Versions::const_iterator>> versionGroups;
+    std::size_t firstVersion = 0;  // of rows(): the player statements come first
+    bool oneEach = false;
+};
+
+RollUp::RollUp(Dialect dialect, const std::vector<const Report*>& reports) {
+    auto plan = std::make_shared<Plan>();
     for (const Report* r : reports) {
         const long long day = r->receivedAt / kDaySeconds;
-        auto& newest = players.try_emplace({r->game, r->device, day}, r->configVersion).first->second;
+        auto& newest = plan->players.try_emplace({r->game, r->device, day}, r->configVersion).first->second;
         newest = std::max(newest, r->configVersion);
-        count(versions[{r->game, r->configVersion, r->device, day}], *r);
+        count(plan->versions[{r->game, r->configVersion, r->device, day}], *r);
     }
-    const bool oneEach = db.dialect() == Dialect::Sqlite;
-    std::vector<Statement> upserts;
-    for (const auto& group : groups(players, oneEach, [](const PlayerDay& k) { return std::tie(std::get<0>(k), std::get<1>(k)); }))
-        upserts.push_back(playerUpsert(group));
-    const std::size_t firstVersion = upserts.size();
-    const auto versionGroups =
-        groups(versions, oneEach, [](const VersionDay& k) { return std::tie(std::get<0>(k), std::get<1>(k), std::get<2>(k)); });
-    for (const auto& group : versionGroups) upserts.push_back(versionUpsert(group));
-    // On PostgreSQL all of them on one round trip.
-    const auto results = db.queryEach(upserts);
+    plan->oneEach = dialect == Dialect::Sqlite;
+    const auto player = [](const PlayerDay& k) { return std::tie(std::get<0>(k), std::get<1>(k)); };
+    for (const auto& group : groups(plan->players, plan->oneEach, player)) rows_.push_back(playerUpsert(group));
+    plan->firstVersion = rows_.size();
+    const auto version = [](const VersionDay& k) { return std::tie(std::get<0>(k), std::get<1>(k), std::get<2>(k)); };
+    plan->versionGroups = groups(plan->versions, plan->oneEach, version);
+    for (const auto& group : plan->versionGroups) rows_.push_back(versionUpsert(group));
+    plan_ = std::move(plan);
+}
+
+std::vector<Statement> RollUp::sums(const std::vector<std::vector<Row>>& results, std::size_t firstResult) const {
     Cohorts cohorts;
-    for (std::size_t g = 0; g < versionGroups.size(); ++g)
-        addToCohorts(cohorts, versionGroups[g], results[firstVersion + g]);
-    std::vector<Statement> sums;
-    for (const auto& group : groups(cohorts, oneEach, [](const CohortKey& k) { return k; }))
-        sums.push_back(cohortUpsert(group));
-    db.queryEach(sums);
+    for (std::size_t g = 0; g < plan_->versionGroups.size(); ++g)
+        addToCohorts(cohorts, plan_->versionGroups[g], results.at(firstResult + plan_->firstVersion + g));
+    std::vector<Statement> out;
+    for (const auto& group : groups(cohorts, plan_->oneEach, [](const CohortKey& k) { return k; }))
+        out.push_back(cohortUpsert(group));
+    return out;
+}
+
+void rollUp(Database& db, const std::vector<const Report*>& reports) {
+    const RollUp rollup(db.dialect(), reports);
+    db.queryEach(rollup.sums(db.queryEach(rollup.rows())));
 }
 
 long long backfillRollups(Database& db) {
