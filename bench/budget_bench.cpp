@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/libzip_extractor.h"
 #include "engine/backend/sdl/font_library.h"
 #include "engine/backend/sdl/jpeg_picture.h"
 #include "engine/backend/sdl/language_faces.h"

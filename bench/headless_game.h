@@ -6,8 +6,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/platform.h"
-#include "engine/recording_audio.h"
+#include "engine/backend/desktop/zip_extraction_thread.h"
+#include "engine/backend/pugixml_reader.h"
+#include "engine/machine.h"
 #include "game/game.h"
 #include "game/shell.h"
 
@@ -20,14 +21,16 @@ public:
     explicit HeadlessGame(bool saving = true)
         : root_(std::filesystem::temp_directory_path() /
                 ("dv-bench-" + std::to_string(::getpid()))),
-          loop_(clock_), animator_(stage_), alerts_(loop_), audio_(loop_, DUSTVALE_RESOURCE_DIR),
-          device_(DeviceInfo{}, 1767225600, 1, false),
-          files_(DUSTVALE_RESOURCE_DIR, saving ? root_ : root_ / "missing", root_ / "caches"),
-          log_([](std::string_view) {}),
-          platform_{loop_, stage_, alerts_, audio_, device_, files_, http_, system_, settings_, log_} {
+          machine_({.files = Files{DUSTVALE_RESOURCE_DIR, saving ? root_ : root_ / "missing",
+                                   root_ / "caches"},
+                    .device = Device{DeviceInfo{}, 1767225600, 1, false},
+                    .soundDir = DUSTVALE_RESOURCE_DIR,
+                    .xml = pugixmlReader(),
+                    .zip = threadedZipExtractor(),
+                    .logSink = [](std::string_view) {}}) {
         std::filesystem::create_directories(root_);
-        loop_.attachAnimator(animator_);
-        game_.start(platform_);
+        machine_.loop.attachAnimator(machine_.animator);
+        game_.start(machine_.platform);
         shell().introRunning = false;
         shell().displayImages();
     }
@@ -39,40 +42,19 @@ public:
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
     Shell& shell() { return *game_.shell(); }
-    Stage& stage() { return stage_; }
-    Alerts& alerts() { return alerts_; }
+    Stage& stage() { return machine_.stage; }
+    Alerts& alerts() { return machine_.alerts; }
     // Lets ms of virtual time pass, running what falls due on the way.
-    void wait(std::int64_t ms) { loop_.advance(clock_, ms); }
+    void wait(std::int64_t ms) { machine_.loop.advance(machine_.clock, ms); }
     void tap(float x, float y) {
-        stage_.dispatchTouch(TouchEvent{TouchPhase::Began, x, y});
-        stage_.dispatchTouch(TouchEvent{TouchPhase::Ended, x, y});
-        audio_.clearPlays();
+        machine_.stage.dispatchTouch(TouchEvent{TouchPhase::Began, x, y});
+        machine_.stage.dispatchTouch(TouchEvent{TouchPhase::Ended, x, y});
+        machine_.audio.clearPlays();
     }
 
 private:
-    class NoHttp final : public HttpClient {
-    public:
-        void post(const std::string&, const std::vector<std::string>&, const std::string&,
-                  std::uint64_t, Done) override {}
-        void download(const std::string&, const std::filesystem::path&, std::uint64_t,
-                      Done) override {}
-        std::size_t pending() const override { return 0; }
-    };
-
     std::filesystem::path root_;
-    VirtualClock clock_;
-    EventLoop loop_;
-    Stage stage_;
-    Animator animator_;
-    Alerts alerts_;
-    RecordingAudio audio_;
-    Device device_;
-    Files files_;
-    NoHttp http_;
-    RecordingSystemServices system_;
-    Settings settings_;
-    Logger log_;
-    Platform platform_;
+    Machine machine_;
     Game game_;
 };
 

@@ -11,6 +11,8 @@
 #include "speech.h"
 #include "stage.h"
 #include "system_services.h"
+#include "xml_reader.h"
+#include "zip_extractor.h"
 
 namespace dv {
 
@@ -29,6 +31,9 @@ struct Platform {
     Logger& log;
     // Platforms without speech (tools, most tests) need not name one.
     Speech& speech = silentSpeech();
+    // Nor need those that read no lists and unpack no packages.
+    const XmlReader& xml = unreadableXml();
+    ZipExtractor& zip = noZipExtractor();
 
     Animator& animator() const { return loop.animator(); }
 };

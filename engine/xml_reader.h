@@ -19,8 +19,18 @@ struct XmlElement {
     std::vector<const XmlElement*> childrenNamed(std::string_view childName) const;
 };
 
-// Root element of the file, or nullopt when it cannot be read or parsed.
-std::optional<XmlElement> readXmlFile(const std::filesystem::path& path);
-std::optional<XmlElement> parseXml(std::string_view text);
+// Turns XML text into elements. The platform's backend provides the parser (the
+// platform's `xml`), so the layers that read packages and lists link none.
+class XmlReader {
+public:
+    virtual ~XmlReader() = default;
+    // The root element, or nullopt when the text is no well-formed document.
+    virtual std::optional<XmlElement> parse(std::string_view text) const = 0;
+    // The root element of the file, or nullopt when it cannot be read or parsed.
+    std::optional<XmlElement> readFile(const std::filesystem::path& path) const;
+};
+
+// A reader that reads nothing, for platforms that have no XML to read.
+const XmlReader& unreadableXml();
 
 }  // namespace dv

@@ -33,17 +33,21 @@ struct ZipLimits {
     std::uint64_t maxDepth = 32;
 };
 
-// Extracts a zip archive into a directory. Entries that would land outside the
-// destination (absolute paths, "..", symbolic links in the archive or already in the
-// destination) are refused, as is an archive beyond the limits, and the whole
-// extraction fails, leaving nothing it wrote. The work runs on a thread of its own so
-// the loop goes on meanwhile; the completion runs on the loop, on a later turn (the
-// loop's pollers report it as outstanding work until then).
-void extractZip(EventLoop& loop, const std::filesystem::path& archive,
-                const std::filesystem::path& destination,
-                std::function<void(const ZipResult&)> done, ZipLimits limits = {});
-// Synchronous core of extractZip.
-ZipResult extractZipNow(const std::filesystem::path& archive,
-                        const std::filesystem::path& destination, const ZipLimits& limits = {});
+// Extracts zip archives; the platform's backend provides it (the platform's `zip`).
+class ZipExtractor {
+public:
+    virtual ~ZipExtractor() = default;
+    // Extracts the archive into a directory. Entries that would land outside the
+    // destination (absolute paths, "..", symbolic links in the archive or already in
+    // the destination) are refused, as is an archive beyond the limits, and the whole
+    // extraction fails, leaving nothing it wrote. The loop goes on meanwhile; the
+    // completion runs on the loop, on a later turn.
+    virtual void extract(EventLoop& loop, const std::filesystem::path& archive,
+                         const std::filesystem::path& destination,
+                         std::function<void(const ZipResult&)> done, ZipLimits limits) = 0;
+};
+
+// An extractor that unpacks nothing: every archive fails, on a later turn.
+ZipExtractor& noZipExtractor();
 
 }  // namespace dv

@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/platform.h"
-#include "engine/recording_audio.h"
+#include "engine/machine.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_dir.h"
 #include "services/backbone/backbone.h"
@@ -21,36 +20,17 @@ namespace {
 
 using namespace dv;
 
-// Never answers: the target hands the backbone its answers itself.
-class NoNetwork final : public HttpClient {
-public:
-    using HttpClient::download;
-    using HttpClient::post;
-    void post(const std::string&, const std::vector<std::string>&, const std::string&,
-              std::uint64_t, Done) override {}
-    void download(const std::string&, const std::filesystem::path&, std::uint64_t, Done) override {}
-    std::size_t pending() const override { return 0; }
-};
-
 const backbone::KeyRecipe kRecipe{"abcdefghijkl", "0123456789ABCDEF", {1, 2, 3, 30, 31, 32}};
 
-// The game's side of the answer, as the platform and the backbone give it.
+// The game's side of the answer, as the platform and the backbone give it. The
+// network never answers: the target hands the backbone its answers itself.
 struct World {
     fuzz::ScratchDir dir;
     std::size_t lines = 0;
-    VirtualClock clock;
-    EventLoop loop{clock};
-    Stage stage;
-    Animator animator{stage};
-    Alerts alerts{loop};
-    RecordingAudio audio{loop, dir.path()};
-    Device device{DeviceInfo{}, 1767225600, 7, false};
-    Files files{dir.path(), dir.path(), dir.path()};
-    NoNetwork http;
-    RecordingSystemServices system;
-    Settings settings;
-    Logger log{[this](std::string_view) { ++lines; }};
-    Platform platform{loop, stage, alerts, audio, device, files, http, system, settings, log};
+    Machine machine{{.files = Files{dir.path(), dir.path(), dir.path()},
+                     .soundDir = dir.path(),
+                     .logSink = [this](std::string_view) { ++lines; }}};
+    Platform& platform = machine.platform;
     backbone::Backbone module{platform, [] {
                                   backbone::BackboneSettings s;
                                   s.baseUrl = "https://publisher.example/backbone/";

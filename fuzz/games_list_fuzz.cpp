@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "engine/backend/pugixml_reader.h"
 #include "engine/device.h"
 #include "engine/files.h"
 #include "engine/logger.h"
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings.CAROUSEL_ID = "pk1";
     settings.GAME_SHORTCODE = "qx.dv1";
     settings.CAROUSEL_LANG = "fr";
-    const auto games = dv::carousel::loadGamesList(files, device, settings, quiet);
+    const auto games = dv::carousel::loadGamesList(files, dv::pugixmlReader(), device, settings, quiet);
     const auto root = dv::parseXml(text);
     if (!root) {
         FUZZ_CHECK(!games);

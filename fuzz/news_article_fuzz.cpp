@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/backend/pugixml_reader.h"
 #include "engine/xml_reader.h"
 #include "fuzz/fuzz_check.h"
 #include "services/news/news_article.h"

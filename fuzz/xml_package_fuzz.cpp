@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "engine/backend/pugixml_reader.h"
 #include "engine/xml_reader.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_dir.h"
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One picture the index may name.
     std::ofstream(folder / "a.png", std::ios::binary) << "png";
     std::ofstream(folder / "index.xml", std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
-    const auto problem = dv::backbone::packageProblem(folder);
+    const auto problem = dv::backbone::packageProblem(dv::pugixmlReader(), folder);
     if (problem) FUZZ_CHECK(!problem->empty());
     return 0;
 }

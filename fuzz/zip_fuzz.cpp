@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/backend/libzip_extractor.h"
 #include "engine/files.h"
 #include "engine/zip_extractor.h"
 #include "fuzz/fuzz_check.h"

@@ -46,7 +46,7 @@ std::optional<AdNetworkSettings> credentials(const Settings& settings, const std
 std::vector<AdCreative> carouselGames(const Shell& shell) {
     const GameContext& c = shell.context;
     const Platform& p = shell.platform;
-    const auto games = carousel::loadGamesList(p.files, p.device.info(), c.modules->carouselSettings, p.log);
+    const auto games = carousel::loadGamesList(p.files, p.xml, p.device.info(), c.modules->carouselSettings, p.log);
     std::vector<AdCreative> out;
     if (!games || games->empty()) {
         // Without a list the ad still names the publisher.

@@ -98,27 +98,25 @@ FocusTarget continueTarget(const Shell& shell) {
 std::vector<FocusTarget> focusTargets(const Shell& shell) {
     if (const auto controls = serviceScreenControls(shell)) return serviceTargets(*controls);
     std::vector<FocusTarget> out;
-    const ServiceCalls& services = shell.context.services;
-    if (services.isCarouselDisplayedOnScreen()) return out;
-    if (shell.context.useNews && services.isNewsDisplayedOnScreen()) return out;
-    if (shell.introRunning) {
-        if (shell.introStep >= 3) out.push_back(continueTarget(shell));
-        return out;
-    }
-    if (shell.flags.sceneInProgress) {
-        if (shell.flags.canAdvanceScene) out.push_back(continueTarget(shell));
-        return out;
-    }
-    if (shell.inputLocked) return out;
-    if (shell.hintShown) {
-        addHintScreen(shell, out);
-    } else if (shell.inventoryShown && !shell.zoomedItem.empty()) {
-        // A tap anywhere closes it; named "Close" in the player's language.
-        out.push_back({kWholeScreen, kScreenMiddle, shell.getMessage(1111), Role::Back});
-    } else if (shell.inventoryShown) {
-        addGrid(shell, out);
-    } else if (rooms::isView(shell.view)) {
-        addView(shell, out);
+    switch (screenOnTop(shell)) {
+        case Screen::Ad:
+        case Screen::Carousel:
+        case Screen::News:
+        case Screen::Locked:
+        case Screen::Blank: break;
+        case Screen::Intro:
+            if (shell.introStep >= 3) out.push_back(continueTarget(shell));
+            break;
+        case Screen::Scene:
+            if (shell.flags.canAdvanceScene) out.push_back(continueTarget(shell));
+            break;
+        case Screen::Hint: addHintScreen(shell, out); break;
+        case Screen::Zoom:
+            // A tap anywhere closes it; named "Close" in the player's language.
+            out.push_back({kWholeScreen, kScreenMiddle, shell.getMessage(1111), Role::Back});
+            break;
+        case Screen::Inventory: addGrid(shell, out); break;
+        case Screen::View: addView(shell, out); break;
     }
     return out;
 }

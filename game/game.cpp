@@ -130,15 +130,24 @@ std::string escaped(const std::string& text) {
 
 std::string quoted(const std::string& text) { return "\"" + escaped(text) + "\""; }
 
+// A scene and a locked input are told apart elsewhere in the line: the screen is
+// what lies beneath them.
 std::string screenName(const Shell& shell) {
-    if (const std::string network = shell.context.services.interstitialOnScreen(); !network.empty())
-        return "ad:" + network;
-    if (shell.context.services.isCarouselDisplayedOnScreen()) return "carousel";
-    if (shell.context.useNews && shell.context.services.isNewsDisplayedOnScreen()) return "news";
-    if (shell.introRunning) return "intro:" + std::to_string(shell.introStep);
-    if (shell.hintShown) return "hint:" + shell.currentHintKey;
-    if (shell.inventoryShown && !shell.zoomedItem.empty()) return "zoom:" + shell.zoomedItem;
-    if (shell.inventoryShown) return "inventory";
+    const Screen top = screenOnTop(shell);
+    const Screen screen = top == Screen::Scene || top == Screen::Locked ? baseScreen(shell) : top;
+    switch (screen) {
+        case Screen::Ad: return "ad:" + shell.context.services.interstitialOnScreen();
+        case Screen::Carousel: return "carousel";
+        case Screen::News: return "news";
+        case Screen::Intro: return "intro:" + std::to_string(shell.introStep);
+        case Screen::Hint: return "hint:" + shell.currentHintKey;
+        case Screen::Zoom: return "zoom:" + shell.zoomedItem;
+        case Screen::Inventory: return "inventory";
+        case Screen::Scene:
+        case Screen::Locked:
+        case Screen::View:
+        case Screen::Blank: return "view";
+    }
     return "view";
 }
 
@@ -299,9 +308,8 @@ void Game::cycleCaptionMode() {
                                           : CaptionMode::Always;
     shell_->log(std::string("CAPTIONS: ") + captionModeName(mode));
     // Only a view shows captions; any other screen keeps its picture.
-    if (!shell_->introRunning && !shell_->inventoryShown && !shell_->hintShown) {
-        shell_->displayImages();
-    }
+    const Screen screen = baseScreen(*shell_);
+    if (screen == Screen::View || screen == Screen::Blank) shell_->displayImages();
 }
 
 }  // namespace dv

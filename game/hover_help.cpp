@@ -1,6 +1,7 @@
 #include "game/hover_help.h"
 
 #include "game/inventory.h"
+#include "game/screen.h"
 #include "game/shell.h"
 #include "rooms/active_spots.h"
 #include "rooms/caption_layer.h"
@@ -9,32 +10,31 @@
 namespace dv {
 namespace {
 
-// Follows the order of the touch dispatcher: any of these takes a tap before the view.
+// An alert covers whatever screen is on top.
 bool tapsReachTheView(const Shell& shell) {
-    const ServiceCalls& services = shell.context.services;
-    if (shell.platform.alerts.top() != nullptr) return false;
-    if (services.isCarouselDisplayedOnScreen()) return false;
-    if (shell.context.useNews && services.isNewsDisplayedOnScreen()) return false;
-    return !shell.introRunning && !shell.flags.sceneInProgress && !shell.inputLocked &&
-           !shell.hintShown && !shell.inventoryShown && rooms::isView(shell.view);
+    return shell.platform.alerts.top() == nullptr && screenOnTop(shell) == Screen::View;
 }
 
 }  // namespace
 
 std::optional<std::vector<HoverTarget>> serviceScreenControls(const Shell& shell) {
     const ServiceCalls& services = shell.context.services;
-    if (services.isCarouselDisplayedOnScreen() && shell.platform.alerts.top() == nullptr)
-        return services.carouselHoverTargets();
-    // An interstitial takes every tap; only its close button acts.
-    if (!services.interstitialOnScreen().empty()) {
-        // Captioned "Close" in the player's language, as the carousel's exit is.
-        return std::vector<HoverTarget>{{Rect{924, 0, kScreenWidth, 100}, "close the ad",
-                                         shell.getMessage(1111), shell.currentLanguage}};
+    const bool alertUp = shell.platform.alerts.top() != nullptr;
+    switch (screenOnTop(shell)) {
+        case Screen::Ad:
+            // An interstitial takes every tap; only its close button acts. Captioned
+            // "Close" in the player's language, as the carousel's exit is.
+            return std::vector<HoverTarget>{{Rect{924, 0, kScreenWidth, 100}, "close the ad",
+                                             shell.getMessage(1111), shell.currentLanguage}};
+        case Screen::Carousel:
+            if (alertUp) return std::nullopt;
+            return services.carouselHoverTargets();
+        case Screen::News:
+            // The news pop-up's pieces take their own taps.
+            if (alertUp) return std::nullopt;
+            return services.newsControls();
+        default: return std::nullopt;
     }
-    // The news pop-up's pieces take their own taps.
-    if (shell.platform.alerts.top() == nullptr && services.isNewsDisplayedOnScreen())
-        return services.newsControls();
-    return std::nullopt;
 }
 
 std::vector<Rect> pictureWriting(const Shell& shell) {

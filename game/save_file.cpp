@@ -38,6 +38,24 @@ public:
     virtual void service(GameContext& context) = 0;
 };
 
+Range rangeOf(FlagRange range, int resetTo) {
+    switch (range) {
+        case FlagRange::Count: return kCount;
+        case FlagRange::Digit: return kDigit;
+        case FlagRange::OnOff: return kOnOff;
+        case FlagRange::PianoStep: return Range{0, 5};
+        case FlagRange::UpToStart: return Range{0, resetTo};
+        case FlagRange::YesNo:
+        case FlagRange::Any: break;
+    }
+    return kAnyNumber;
+}
+
+void walkFlag(FieldVisitor& v, bool& value, bool resetTo, FlagRange) { v.boolean(value, resetTo); }
+void walkFlag(FieldVisitor& v, int& value, int resetTo, FlagRange range) {
+    v.number(value, resetTo, rangeOf(range, resetTo));
+}
+
 template <typename State>
 void walkFields(State& s, FieldVisitor& v) {
     const Flags d{};
@@ -53,45 +71,9 @@ void walkFields(State& s, FieldVisitor& v) {
         v.boolean(item.isrealstate, true);
     }
     Flags& f = s.flags;
-    v.number(f.tutorialStep, d.tutorialStep, kAnyNumber);
-    v.boolean(f.roomLit, d.roomLit);
-    v.number(f.mooseCounter, d.mooseCounter, kCount);
-    v.boolean(f.pov3SafeUnlocked, d.pov3SafeUnlocked);
-    v.number(f.pov3SafeNum1, d.pov3SafeNum1, kDigit);
-    v.number(f.pov3SafeNum2, d.pov3SafeNum2, kDigit);
-    v.number(f.pov3SafeNum3, d.pov3SafeNum3, kDigit);
-    v.number(f.pov3SafeNum4, d.pov3SafeNum4, kDigit);
-    v.boolean(f.windowHandlePlaced, d.windowHandlePlaced);
-    v.boolean(f.wonDarts, d.wonDarts);
-    v.boolean(f.dart1Thrown, d.dart1Thrown);
-    v.boolean(f.dart2Thrown, d.dart2Thrown);
-    v.boolean(f.dart3Thrown, d.dart3Thrown);
-    v.number(f.dartsThrown, d.dartsThrown, kCount);
-    v.boolean(f.paperPulled, d.paperPulled);
-    v.boolean(f.sceneInProgress, d.sceneInProgress);
-    v.number(f.gameTimer1, d.gameTimer1, Range{0, d.gameTimer1});
-    v.number(f.gameTimer1State, d.gameTimer1State, kOnOff);
-    v.boolean(f.jarBroken, d.jarBroken);
-    v.boolean(f.doorHandleRemoved, d.doorHandleRemoved);
-    v.boolean(f.balloonsPopped, d.balloonsPopped);
-    v.boolean(f.pov2SafeUnlocked, d.pov2SafeUnlocked);
-    v.number(f.pov2SafeNum1, d.pov2SafeNum1, kDigit);
-    v.number(f.pov2SafeNum2, d.pov2SafeNum2, kDigit);
-    v.number(f.pov2SafeNum3, d.pov2SafeNum3, kDigit);
-    v.number(f.pov2SafeNum4, d.pov2SafeNum4, kDigit);
-    v.boolean(f.pianoSequenceFound, d.pianoSequenceFound);
-    v.boolean(f.pianoOpen, d.pianoOpen);
-    v.number(f.pianoSequence, d.pianoSequence, Range{0, 5});
-    v.boolean(f.cabinetOpen, d.cabinetOpen);
-    v.boolean(f.clockUnscrewed, d.clockUnscrewed);
-    v.boolean(f.canAdvanceScene, d.canAdvanceScene);
-    v.number(f.fireTimerState, d.fireTimerState, kOnOff);
-    v.number(f.fireTimer, d.fireTimer, Range{0, d.fireTimer});
-    v.boolean(f.paperPlaced, d.paperPlaced);
-    v.boolean(f.keyDropped, d.keyDropped);
-    v.boolean(f.doorUnlocked, d.doorUnlocked);
-    v.boolean(f.hidingInterface, d.hidingInterface);
-    v.boolean(f.safeDartFound, d.safeDartFound);
+#define DV_SAVED_FLAG(kind, name, value, range) walkFlag(v, f.name, d.name, FlagRange::range);
+    DV_GAME_FLAGS(DV_SAVED_FLAG, DV_SAVED_FLAG)
+#undef DV_SAVED_FLAG
 }
 
 // A character that would end the line or break a reader's view of it.

@@ -158,6 +158,15 @@ void Shell::confirmRestart() {
     platform.alerts.show(std::move(alert));
 }
 
+void Shell::openPublisherPage() {
+    const std::string url = platform.settings.get("publisher.facebook_url");
+    if (url.empty() || url == "NOT_SET") {
+        log("The publisher's page is not configured");
+        return;
+    }
+    platform.system.openUrl(url);
+}
+
 void Shell::callHome(const std::string& primary, const std::string& secondary) {
     if (context.useBackbone) context.services.callHome(primary, secondary);
 }
@@ -197,15 +206,15 @@ void Shell::displayImages() {
         persistState(*this, context, PersistMode::Save,
                      platform.files.documentsDir() / kSaveFileName, platform.log);
 
-    if (context.services.isCarouselDisplayedOnScreen()) return;
-    if (context.useNews && context.services.isNewsDisplayedOnScreen()) return;
-
-    if (hintShown) {
-        displayHint(*this);
-        return;
+    switch (baseScreen(*this)) {
+        case Screen::Carousel:
+        case Screen::News: return;  // the services draw their own screens
+        case Screen::Intro:
+            if (!composeIntro(*this)) return;
+            break;  // the intro's last step ends it: the view comes up now
+        case Screen::Hint: displayHint(*this); return;
+        default: break;
     }
-    if (introRunning && !composeIntro(*this)) return;
-
     displayInventory(*this);
     if (!inventoryShown) composeViewScreen();
     composeCountdown();

@@ -13,6 +13,7 @@
 #include "game/countdown.h"
 #include "game/messages.h"
 #include "game/scene.h"
+#include "game/screen.h"
 #include "model/state.h"
 #include "rooms/world.h"
 
@@ -52,7 +53,7 @@ struct ScreenObjects {
     ObjectId fire1 = 0, fire2 = 0, fog = 0, smoke1 = 0, smoke2 = 0;
 };
 
-class Shell final : public rooms::World {
+class Shell final : public rooms::World, public ScreenState {
 public:
     explicit Shell(Platform& platform);
     Shell(const Shell&) = delete;
@@ -122,6 +123,7 @@ public:
     void shareApp() override { context.services.shareApp(); }
     void showMoreGames() override { context.services.drawCarousel(false, true); }
     void showNextPartStorePage() override { context.services.showNextPartStorePage(); }
+    void openPublisherPage() override;
     void callHome(const std::string& primary, const std::string& secondary);
 
     // --- speech (heard only while the player has it on)

@@ -76,55 +76,49 @@ void tapOnGrid(Shell& shell, float x, float y) {
     }
 }
 
+// The held-item box opens the grid from any view, one the rooms lack included.
+bool openGridFromHeldItem(Shell& shell, float x, float y) {
+    if (!kHeldItemBox.contains(x, y) || shell.flags.hidingInterface) return false;
+    shell.inventoryShown = true;
+    shell.makeClickNoise();
+    shell.displayImages();
+    return true;
+}
+
+void closeZoom(Shell& shell) {
+    shell.inventoryShown = false;
+    shell.zoomedItem.clear();
+    shell.makeClickNoise();
+    shell.displayImages();
+}
+
 void dispatchTap(Shell& shell, float x, float y) {
     ServiceCalls& services = shell.context.services;
-    if (services.isCarouselDisplayedOnScreen()) {
-        services.carouselHandleTapEvent(x, y);
-        if (!services.isCarouselDisplayedOnScreen()) shell.displayImages();
-        return;
+    switch (screenOnTop(shell)) {
+        case Screen::Ad:  // the interstitial's own object takes its taps
+        case Screen::Locked: return;
+        case Screen::Carousel:
+            services.carouselHandleTapEvent(x, y);
+            if (!services.isCarouselDisplayedOnScreen()) shell.displayImages();
+            return;
+        case Screen::News: services.newsHandleTapEvent(x, y); return;
+        case Screen::Intro:
+            if (shell.introStep >= 3) {
+                ++shell.introStep;
+                shell.displayImages();
+            }
+            return;
+        case Screen::Scene: advanceVisibleScene(shell); return;
+        case Screen::Hint: tapOnHintScreen(shell, x, y); return;
+        case Screen::Zoom: closeZoom(shell); return;
+        case Screen::Inventory: tapOnGrid(shell, x, y); return;
+        case Screen::View:
+            if (!openGridFromHeldItem(shell, x, y)) rooms::handleViewTap(shell, x, y);
+            return;
+        case Screen::Blank:
+            if (!openGridFromHeldItem(shell, x, y)) shell.displayImages();
+            return;
     }
-    if (shell.context.useNews && services.isNewsDisplayedOnScreen()) {
-        services.newsHandleTapEvent(x, y);
-        return;
-    }
-    if (shell.introRunning) {
-        if (shell.introStep >= 3) {
-            ++shell.introStep;
-            shell.displayImages();
-        }
-        return;
-    }
-    if (shell.flags.sceneInProgress) {
-        advanceVisibleScene(shell);
-        return;
-    }
-    if (shell.inputLocked) return;
-    if (shell.hintShown) {
-        tapOnHintScreen(shell, x, y);
-        return;
-    }
-    if (shell.inventoryShown && !shell.zoomedItem.empty()) {
-        shell.inventoryShown = false;
-        shell.zoomedItem.clear();
-        shell.makeClickNoise();
-        shell.displayImages();
-        return;
-    }
-    if (shell.inventoryShown) {
-        tapOnGrid(shell, x, y);
-        return;
-    }
-    if (kHeldItemBox.contains(x, y) && !shell.flags.hidingInterface) {
-        shell.inventoryShown = true;
-        shell.makeClickNoise();
-        shell.displayImages();
-        return;
-    }
-    if (rooms::isView(shell.view)) {
-        rooms::handleViewTap(shell, x, y);
-        return;
-    }
-    shell.displayImages();
 }
 
 }  // namespace

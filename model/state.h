@@ -65,13 +65,6 @@ struct SharedState {
     // Not saved.
     std::string pendingMessage;      // for the message board of the next composition
     bool messageSuppressed = false;  // the next composition shows no message
-    bool inventoryShown = false;     // grid or zoom screen open
-    std::string zoomedItem;          // "" = the grid
-    bool hintShown = false;
-    std::string currentHintKey;
-    bool introRunning = true;
-    int introStep = 0;
-    int loaderTicks = 0;
 
     ItemTable items;
     Flags flags;

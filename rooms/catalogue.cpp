@@ -89,9 +89,9 @@ const char* areaName(Area area) {
 
 const char* flagName(Flag flag) {
     switch (flag) {
-#define DV_ROOM_FLAG(kind, name, value) \
+#define DV_ROOM_FLAG(kind, name, value, range) \
     case Flag::name: return #name;
-#define DV_SHELL_FLAG(kind, name, value)
+#define DV_SHELL_FLAG(kind, name, value, range)
         DV_GAME_FLAGS(DV_ROOM_FLAG, DV_SHELL_FLAG)
 #undef DV_ROOM_FLAG
 #undef DV_SHELL_FLAG
@@ -102,9 +102,9 @@ const char* flagName(Flag flag) {
 
 bool isNumericFlag(Flag flag) {
     switch (flag) {
-#define DV_ROOM_FLAG(kind, name, value) \
+#define DV_ROOM_FLAG(kind, name, value, range) \
     case Flag::name: return std::is_same_v<Flag##kind, int>;
-#define DV_SHELL_FLAG(kind, name, value)
+#define DV_SHELL_FLAG(kind, name, value, range)
         DV_GAME_FLAGS(DV_ROOM_FLAG, DV_SHELL_FLAG)
 #undef DV_ROOM_FLAG
 #undef DV_SHELL_FLAG

@@ -135,15 +135,6 @@ void turnDial(World& shell, const SafeDef& safe, int dial) {
     }
 }
 
-void openFacebookPage(World& shell) {
-    const std::string url = shell.platform.settings.get("publisher.facebook_url");
-    if (url.empty() || url == "NOT_SET") {
-        shell.log("The publisher's page is not configured");
-        return;
-    }
-    shell.platform.system.openUrl(url);
-}
-
 }  // namespace
 
 void addDart(World& shell) {
@@ -218,7 +209,7 @@ void runNamedStep(World& shell, Named step, int arg) {
         case Named::ConfirmRestart: shell.confirmRestart(); break;
         case Named::Share: shell.shareApp(); break;
         case Named::NextPart: shell.showNextPartStorePage(); break;
-        case Named::Facebook: openFacebookPage(shell); break;
+        case Named::Facebook: shell.openPublisherPage(); break;
     }
 }
 

@@ -14,8 +14,8 @@ namespace dv::rooms {
 // The progress flags the rooms read or write (the ROOM rows of model/flags.h), plus
 // `messageSuppressed`, which two safe rows clear.
 enum class Flag : std::uint8_t {
-#define DV_ROOM_FLAG(kind, name, value) name,
-#define DV_SHELL_FLAG(kind, name, value)
+#define DV_ROOM_FLAG(kind, name, value, range) name,
+#define DV_SHELL_FLAG(kind, name, value, range)
     DV_GAME_FLAGS(DV_ROOM_FLAG, DV_SHELL_FLAG)
 #undef DV_ROOM_FLAG
 #undef DV_SHELL_FLAG

@@ -17,9 +17,9 @@ constexpr FlagRef refTo(int Flags::*member) { return {nullptr, member}; }
 
 FlagRef refOf(Flag flag) {
     switch (flag) {
-#define DV_ROOM_FLAG(kind, name, value) \
+#define DV_ROOM_FLAG(kind, name, value, range) \
     case Flag::name: return refTo(&Flags::name);
-#define DV_SHELL_FLAG(kind, name, value)
+#define DV_SHELL_FLAG(kind, name, value, range)
         DV_GAME_FLAGS(DV_ROOM_FLAG, DV_SHELL_FLAG)
 #undef DV_ROOM_FLAG
 #undef DV_SHELL_FLAG

@@ -72,6 +72,8 @@ public:
     virtual void shareApp() = 0;
     virtual void showMoreGames() = 0;
     virtual void showNextPartStorePage() = 0;
+    // The publisher's page on the social network, where the settings name one.
+    virtual void openPublisherPage() = 0;
 
     void log(std::string_view line) const { platform.log.line(line); }
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <system_error>
 
+#include "engine/backend/libzip_extractor.h"
 #include "engine/log_text.h"
-#include "engine/zip_extractor.h"
 
 namespace dv {
 

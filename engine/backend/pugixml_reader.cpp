@@ -1,7 +1,6 @@
 #include <pugixml.hpp>
 
-#include "engine/files.h"
-#include "engine/xml_reader.h"
+#include "engine/backend/pugixml_reader.h"
 
 namespace dv {
 
@@ -58,10 +57,20 @@ std::optional<XmlElement> parseXml(std::string_view text) {
     return element;
 }
 
+namespace {
+class PugixmlReader final : public XmlReader {
+public:
+    std::optional<XmlElement> parse(std::string_view text) const override { return parseXml(text); }
+};
+}  // namespace
+
+const XmlReader& pugixmlReader() {
+    static const PugixmlReader reader;
+    return reader;
+}
+
 std::optional<XmlElement> readXmlFile(const std::filesystem::path& path) {
-    const auto text = Files::read(path);
-    if (!text) return std::nullopt;
-    return parseXml(*text);
+    return pugixmlReader().readFile(path);
 }
 
 }  // namespace dv

@@ -217,6 +217,23 @@ std::optional<Parsed> load(const std::filesystem::path& file, std::string* error
     return parse(*text);
 }
 
+std::optional<std::vector<Command>> loadForRun(const std::filesystem::path& file,
+                                               std::ostream& err, int* status) {
+    std::string error;
+    std::optional<Parsed> parsed = load(file, &error);
+    if (!parsed) {
+        err << "dustvale: " << error << std::endl;
+        *status = 1;
+        return std::nullopt;
+    }
+    if (parsed->error) {
+        err << parsed->error->message() << std::endl;
+        *status = 2;
+        return std::nullopt;
+    }
+    return std::move(parsed->commands);
+}
+
 Runner::Runner(std::vector<Command> commands, Host& host, std::ostream& out)
     : commands_(std::move(commands)), host_(host), out_(out) {}
 

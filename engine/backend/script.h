@@ -52,6 +52,10 @@ Parsed parse(std::string_view text);
 // Reads and parses a script file ("-" is standard input); nullopt with *error set when
 // the file cannot be read.
 std::optional<Parsed> load(const std::filesystem::path& file, std::string* error);
+// The commands of a run's script; when it cannot run, nullopt, the reason written to
+// `err` and *status the run's exit status (1: the file cannot be read, 2: a bad line).
+std::optional<std::vector<Command>> loadForRun(const std::filesystem::path& file,
+                                               std::ostream& err, int* status);
 
 // What a script acts on. The headless and the window backend each provide one.
 class Host {

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/backend/libzip_extractor.h"
+#include "engine/backend/pugixml_reader.h"
 #include "engine/picture_limits.h"
 #include "engine/text_limits.h"
 
@@ -162,7 +164,7 @@ Session::Session(Config& config, std::unique_ptr<FolderLock> lock, HttpTimeouts 
               speechSettingOn(settings_.get("accessibility.speech", "false")),
               [this] { return stage_.textLanguage(); }, log_),
       platform_{loop_, stage_, alerts_, *audio_, device_, files_, *http_, *system_, settings_,
-                log_, speech_} {
+                log_, speech_, pugixmlReader(), config.zip ? *config.zip : loopZipExtractor()} {
     loop_.attachAnimator(animator_);
     alerts_.setOnShow([this](const Alert& alert) { speech_.say(alertSpeech(alert)); });
 }

@@ -33,6 +33,7 @@ public:
         std::function<std::string(const Settings&)> checkSettings = nullptr;
         VoiceFactory makeVoice = {};  // empty: no speech service
         HttpFactory makeHttp = makeCurlHttpClient;
+        ZipExtractor* zip = nullptr;  // none: archives are unpacked on the loop
         // Without a config folder in the options: the player's settings in the
         // user's XDG config folder (the window), else none (a scripted run).
         bool playerSettingsByDefault = false;

@@ -70,4 +70,19 @@ std::string SessionHost::shotProblem(const std::string& file) const {
     return "";
 }
 
+FocusedSessionHost::FocusedSessionHost(Session& session, VirtualClock& clock, Application& app)
+    : SessionHost(session, clock, app),
+      focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {}
+
+void FocusedSessionHost::tap(float x, float y) {
+    focus_.pointerUsed();
+    session_.touches().tap(x, y);
+    settle();
+}
+
+void FocusedSessionHost::key(Key key) {
+    focus_.press(key);
+    settle();
+}
+
 }  // namespace dv

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/application.h"
+#include "engine/backend/keyboard_focus.h"
 #include "engine/backend/script.h"
 #include "engine/backend/session.h"
 #include "engine/clock.h"
@@ -46,6 +47,19 @@ private:
 
     VirtualClock& clock_;
     Application& app_;
+};
+
+// A host whose taps and keys go through the keyboard's focus walk, as the headless
+// runner's and the page's do: a tap hides the focus ring, a key moves or presses it.
+class FocusedSessionHost : public SessionHost {
+public:
+    FocusedSessionHost(Session& session, VirtualClock& clock, Application& app);
+
+    void tap(float x, float y) override;
+    void key(Key key) override;
+
+protected:
+    KeyboardFocus focus_;
 };
 
 // Runs the script (when there is one) and loop time up to `limitMs`: every `wait` that

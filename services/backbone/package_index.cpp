@@ -48,14 +48,15 @@ bool isPackageId(std::string_view id) {
                         [id](std::string_view own) { return equalsIgnoringCase(id, own); });
 }
 
-std::optional<std::string> packageProblem(const fs::path& folder, const PackageLimits& limits) {
+std::optional<std::string> packageProblem(const XmlReader& xml, const fs::path& folder,
+                                          const PackageLimits& limits) {
     const fs::path index = folder / "index.xml";
     if (!Files::canRead(index)) return "index.xml cannot be opened";
     if (auto problem = notPlainFile(folder)) return problem;
     const auto indexBytes = Files::regularFileSize(index);
     if (!indexBytes || *indexBytes > limits.maxIndexBytes)
         return "index.xml is larger than " + std::to_string(limits.maxIndexBytes) + " bytes";
-    const auto root = readXmlFile(index);
+    const auto root = xml.readFile(index);
     if (!root) return "index.xml is not a readable XML document";
     if (root->children.size() > limits.maxEntries)
         return "index.xml has more than " + std::to_string(limits.maxEntries) + " entries";

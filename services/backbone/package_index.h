@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/xml_reader.h"
+
 namespace dv::backbone {
 
 // A picture name must stay inside the package folder: no separator, no "..", no
@@ -23,7 +25,7 @@ struct PackageLimits {
 // The first reason the folder is not a complete package, or nullopt when it is: the
 // index is missing, unreadable, larger or with more entries than the limits allow, a
 // picture it names is missing, or the folder holds anything but plain files.
-std::optional<std::string> packageProblem(const std::filesystem::path& folder,
+std::optional<std::string> packageProblem(const XmlReader& xml, const std::filesystem::path& folder,
                                           const PackageLimits& limits = {});
 
 // Package ids are ASCII letters and digits only, and never the name of a folder or

@@ -150,7 +150,7 @@ void Backbone::unpackHere(BackboneInfo& info, const std::string& id, Success onS
     const fs::path temp = unpackingFolder(storage, id);
     Files::remove(temp);
     const ZipLimits limits = packageZipLimits(settings_);
-    extractZip(
+    platform_.zip.extract(
         platform_.loop, source, temp,
         [this, &info, id, storage, temp, onSuccess, onFailure](const ZipResult& result) {
             const auto failWith = [&](const std::string& message) {
@@ -161,7 +161,7 @@ void Backbone::unpackHere(BackboneInfo& info, const std::string& id, Success onS
                 if (!result.error.empty()) log("BACKBONE: " + id + ": " + result.error);
                 return failWith("Unzip failed.");
             }
-            if (const auto problem = packageProblem(temp / id, packageLimits(settings_))) {
+            if (const auto problem = packageProblem(platform_.xml, temp / id, packageLimits(settings_))) {
                 log("BACKBONE: " + id + ": " + *problem);
                 return failWith("the file was unzippped but the content was invalid.");
             }
@@ -218,7 +218,7 @@ bool Backbone::validateNewsOrCarouselContents(const std::string& id) {
 
 bool Backbone::validateXMLandImagesPresentForNewsOrCarousel(const std::string& id) {
     if (!isPackageId(id)) return false;
-    return !packageProblem(getFileDirectory(nullptr) / id, packageLimits(settings_)).has_value();
+    return !packageProblem(platform_.xml, getFileDirectory(nullptr) / id, packageLimits(settings_)).has_value();
 }
 
 void Backbone::deleteZipFileOnly(const std::string& id) {

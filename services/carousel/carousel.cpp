@@ -194,7 +194,7 @@ void Carousel::buildEndOfGamePieces() {
 
 bool Carousel::fillSlots(const CarouselSettings& settings) {
     if (!settings.usesBuiltInList()) log("loading carousel from " + settings.CAROUSEL_ID);
-    const auto games = loadGamesList(platform_.files, platform_.device.info(), settings,
+    const auto games = loadGamesList(platform_.files, platform_.xml, platform_.device.info(), settings,
                                      platform_.log, /*keepOwnEntry=*/true);
     if (!games) return false;
 

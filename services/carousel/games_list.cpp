@@ -91,12 +91,12 @@ bool isOwnEntry(const CarouselGame& game, const CarouselSettings& settings) {
     return !settings.GAME_SHORTCODE.empty() && settings.GAME_SHORTCODE == game.shortcode;
 }
 
-std::optional<std::vector<CarouselGame>> loadGamesList(const Files& files,
+std::optional<std::vector<CarouselGame>> loadGamesList(const Files& files, const XmlReader& xml,
                                                        const DeviceInfo& device,
                                                        const CarouselSettings& settings,
                                                        const Logger& log, bool keepOwnEntry) {
     const std::filesystem::path file = listFile(files, device, settings);
-    const std::optional<XmlElement> root = readXmlFile(file);
+    const std::optional<XmlElement> root = xml.readFile(file);
     if (!root) {
         log.line("CAROUSEL: cannot read the games list " + file.filename().string() +
                  (settings.usesBuiltInList() ? std::string(" of the built-in list")

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/store_pages.h"
+#include "engine/xml_reader.h"
 #include "services/carousel/carousel_settings.h"
 
 namespace dv {
@@ -47,7 +48,7 @@ bool isOwnEntry(const CarouselGame& game, const CarouselSettings& settings);
 
 // Every entry of the list in file order; unless keepOwnEntry, the game's own entry
 // is left out. nullopt when the list cannot be read; the reason is logged.
-std::optional<std::vector<CarouselGame>> loadGamesList(const Files& files,
+std::optional<std::vector<CarouselGame>> loadGamesList(const Files& files, const XmlReader& xml,
                                                        const DeviceInfo& device,
                                                        const CarouselSettings& settings,
                                                        const Logger& log,

@@ -70,7 +70,7 @@ std::filesystem::path News::packageDir(const NewsSettings& settings) {
 std::optional<XmlElement> News::readIndex(const NewsSettings& settings) {
     // Package ids are letters and digits; anything else never names a folder here.
     if (!settings.hasNewsList() || !isPlainName(settings.NEWSLIST_ID, false)) return std::nullopt;
-    return readXmlFile(packageDir(settings) / "index.xml");
+    return platform_.xml.readFile(packageDir(settings) / "index.xml");
 }
 
 bool News::doWeHaveNewsToShow(const NewsSettings& settings) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/backend/pugixml_reader.h"
 #include "engine/files.h"
 #include "engine/xml_reader.h"
 #include "support/temp_dir.h"

@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/backend/desktop/zip_extraction_thread.h"
+#include "engine/backend/libzip_extractor.h"
 #include "engine/event_loop.h"
 #include "engine/files.h"
 #include "engine/zip_extractor.h"
@@ -148,14 +150,16 @@ TEST_F(ZipFixture, AsyncCompletionArrivesOnTheLoopNeverInsideTheCall) {
     EventLoop loop(clock);
     std::vector<ZipResult> results;
     const auto loopThread = std::this_thread::get_id();
-    extractZip(loop, archive, out, [&](const ZipResult& r) {
+    ZipExtractor& zip = threadedZipExtractor();
+    zip.extract(loop, archive, out, [&](const ZipResult& r) {
         EXPECT_EQ(std::this_thread::get_id(), loopThread) << "completions run on the loop";
         // A completion may start another extraction from inside the loop's pollers.
-        if (results.empty()) extractZip(loop, archive, dir / "again", [&](const ZipResult& again) {
-            results.push_back(again);
-        });
+        if (results.empty()) {
+            zip.extract(loop, archive, dir / "again",
+                        [&](const ZipResult& again) { results.push_back(again); }, {});
+        }
         results.push_back(r);
-    });
+    }, {});
     EXPECT_TRUE(results.empty());
     loop.settleTransfers();  // waits for the worker, as for a network transfer
     ASSERT_EQ(results.size(), 2u);

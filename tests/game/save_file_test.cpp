@@ -46,7 +46,7 @@ TEST(SaveFile, NewGameIsOneLineOf117CommaLedFields) {
     EXPECT_TRUE(text.ends_with(",0,NULL,-1,NULL")) << text;
 }
 
-TEST(SaveFile, FlagsFollowTheFileOrderNotTheDeclarationOrder) {
+TEST(SaveFile, FlagsKeepTheFilesFieldOrder) {
     SharedState s;
     s.flags.dartsThrown = 7;     // written after dart3Thrown
     s.flags.pianoSequence = 5;   // written after pianoOpen
@@ -81,6 +81,29 @@ TEST(SaveFile, RoundTripRestoresEverySavedField) {
     EXPECT_EQ(after.flags.gameTimer1, 754);
     EXPECT_EQ(ctxAfter.serverConfigContent, "v=42:key=abc");
     EXPECT_EQ(ctxAfter.newsLastDisplayDate, "1767225600");
+}
+
+bool changed(bool value) { return !value; }
+int changed(int value) { return value == 0 ? 1 : value - 1; }  // inside every range
+
+// A flag is declared once, in the table: whatever it holds, every flag there is
+// written, read back and reset without a line of the save file naming it.
+TEST(SaveFile, EveryFlagOfTheTableIsSavedLoadedAndReset) {
+    const Flags defaults{};
+    SharedState played;
+#define DV_CHANGE(kind, name, value, range) played.flags.name = changed(defaults.name);
+    DV_GAME_FLAGS(DV_CHANGE, DV_CHANGE)
+#undef DV_CHANGE
+    SharedState loaded;
+    GameContext context;
+    applySaveTokens(loaded, context, splitSaveTokens(serializeState(played, context)));
+#define DV_LOADED(kind, name, value, range) EXPECT_EQ(loaded.flags.name, played.flags.name) << #name;
+    DV_GAME_FLAGS(DV_LOADED, DV_LOADED)
+#undef DV_LOADED
+    resetSavedFields(loaded);
+#define DV_RESET(kind, name, value, range) EXPECT_EQ(loaded.flags.name, defaults.name) << #name;
+    DV_GAME_FLAGS(DV_RESET, DV_RESET)
+#undef DV_RESET
 }
 
 TEST(SaveFile, EmptyHeldItemIsWrittenAsNullAndReadBackEmpty) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/backend/pugixml_reader.h"
 #include "engine/store_pages.h"
 #include "game/sharing.h"
 #include "services/carousel/games_list.h"
@@ -74,7 +75,7 @@ TEST(Sharing, EachChannelHandsOffOnceAndSendsItsOneEvent) {
 carousel::CarouselGame builtInEntry(const std::string& shortcode) {
     const test::TempDir dir;
     const Files content(DUSTVALE_SOURCE_DIR "/content", dir.path(), dir.path());
-    const auto games = carousel::loadGamesList(content, DeviceInfo{}, carousel::CarouselSettings{},
+    const auto games = carousel::loadGamesList(content, pugixmlReader(), DeviceInfo{}, carousel::CarouselSettings{},
                                                Logger([](std::string_view) {}), true);
     if (games)
         for (const carousel::CarouselGame& g : *games)

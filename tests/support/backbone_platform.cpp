@@ -25,8 +25,14 @@ std::unique_ptr<HttpClient> makeHttp(EventLoop& loop, bool real, RecordingHttp*&
 }  // namespace
 
 BackbonePlatform::BackbonePlatform(bool realNetwork)
-    : device(testDevice(), 1767225600, 7, false),
-      http(makeHttp(loop, realNetwork, recording)) {
+    : Machine({.files = Files{dir / "resources", dir / "documents", dir / "caches"},
+               .device = Device{testDevice(), 1767225600, 7, false},
+               .soundDir = dir.path(),
+               .makeHttp = [this, realNetwork](EventLoop& l) {
+                   return makeHttp(l, realNetwork, recording);
+               },
+               .xml = pugixmlReader(),
+               .zip = threadedZipExtractor()}) {
     for (const char* d : {"resources", "documents", "caches"}) Files::ensureDir(dir / d);
 }
 

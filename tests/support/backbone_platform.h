@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "support/backbone_recipes.h"
-#include "engine/alerts.h"
-#include "engine/animator.h"
-#include "engine/platform.h"
-#include "engine/recording_audio.h"
+#include "engine/backend/desktop/zip_extraction_thread.h"
+#include "engine/backend/pugixml_reader.h"
+#include "engine/machine.h"
 #include "services/backbone/backbone.h"
+#include "support/backbone_recipes.h"
 #include "support/temp_dir.h"
 
 namespace dv::test {
@@ -58,7 +57,14 @@ private:
     EventLoop& loop_;
 };
 
-class BackbonePlatform {
+// What the machine below needs before it is made: its folder, and where the
+// recording client is kept when the network is not real.
+struct BackboneFolder {
+    TempDir dir;
+    RecordingHttp* recording = nullptr;
+};
+
+class BackbonePlatform : public BackboneFolder, public Machine {
 public:
     explicit BackbonePlatform(bool realNetwork = false);
 
@@ -70,23 +76,6 @@ public:
     void wait(std::int64_t ms) { loop.advance(clock, ms); }
     bool logged(const std::string& line) const;
     std::vector<std::string> storageEntries() const;  // names in the documents folder
-
-    TempDir dir;
-    std::vector<std::string> lines;
-    VirtualClock clock;
-    EventLoop loop{clock};
-    Stage stage;
-    Animator animator{stage};
-    Alerts alerts{loop};
-    RecordingAudio audio{loop, dir.path()};
-    Device device;
-    Files files{dir / "resources", dir / "documents", dir / "caches"};
-    RecordingHttp* recording = nullptr;  // set when the network is not real (before http)
-    std::unique_ptr<HttpClient> http;
-    RecordingSystemServices system;
-    Settings settingsFile;
-    Logger log{[this](std::string_view l) { lines.emplace_back(l); }};
-    Platform platform{loop, stage, alerts, audio, device, files, *http, system, settingsFile, log};
 };
 
 }  // namespace dv::test

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <fstream>
 
+#include "engine/backend/desktop/zip_extraction_thread.h"
+#include "engine/backend/pugixml_reader.h"
 #include "engine/files.h"
 #include "game/messages.h"
 #include "game/save_file.h"
@@ -113,7 +115,8 @@ void GameHarness::buildPlatform() {
     touches_ = std::make_unique<TouchRouter>(*stage_, *alerts_);
     platform_ = std::make_unique<Platform>(Platform{*loop_, *stage_, *alerts_, *audio_, *device_,
                                                     *files_, *http_, *system_, *settings_,
-                                                    *logger_, *speech_});
+                                                    *logger_, *speech_, pugixmlReader(),
+                                                    threadedZipExtractor()});
 }
 
 const std::vector<std::string>& GameHarness::requestedUrls() const {

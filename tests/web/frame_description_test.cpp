@@ -7,7 +7,7 @@
 
 #include "engine/alerts.h"
 #include "engine/backend/web/frame_description.h"
-#include "engine/backend/web/json_text.h"
+#include "engine/json_text.h"
 #include "engine/clock.h"
 #include "engine/event_loop.h"
 #include "engine/stage.h"
@@ -22,10 +22,10 @@ TEST(WebFrame, TextsAreValidJsonStrings) {
         {"say \"hi\"", "\"say \\\"hi\\\"\""},
         {"back\\slash", "\"back\\\\slash\""},
         {"two\nlines", "\"two\\nlines\""},
-        {std::string("tab\tbell\x07", 9), "\"tab\\u0009bell\\u0007\""},
+        {std::string("tab\tbell\x07", 9), "\"tab\\tbell\\u0007\""},
         {"\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85", "\"\xd8\xb3\xd9\x84\xd8\xa7\xd9\x85\""},  // UTF-8 kept
     };
-    for (const auto& c : cases) EXPECT_EQ(dv::web::jsonString(c.in), c.out) << c.in;
+    for (const auto& c : cases) EXPECT_EQ(dv::jsonString(c.in), c.out) << c.in;
 }
 
 struct WebFrameStage : ::testing::Test {

@@ -41,6 +41,8 @@ void woodPlanks(cairo_t* cr, double x, double y, double w, double h, bool horizo
                 double plank, Rgb base, Rng& rng);
 // A filled area with a soft vertical gradient from `top` to `bottom`.
 void gradientFill(cairo_t* cr, double x, double y, double w, double h, Rgb top, Rgb bottom);
+// Fills the current path (and keeps it) with a gradient from a at (x0, y0) to b at (x1, y1).
+void linearFill(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb a, Rgb b);
 // Ceramic tiles with grout lines.
 void tiles(cairo_t* cr, double x, double y, double w, double h, double size, Rgb a, Rgb b, Rng& rng);
 // Brass rim around a rounded rectangle.

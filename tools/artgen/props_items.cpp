@@ -14,15 +14,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDesignW = 170, kDesignH = 100;
 
-void linearFill(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb a, Rgb b) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-    cairo_pattern_add_color_stop_rgb(p, 0, a.r, a.g, a.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, b.r, b.g, b.b);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-}
-
 void outline(cairo_t* cr, Rgb c, double width = 1.6) {
     setColor(cr, c);
     cairo_set_line_width(cr, width);

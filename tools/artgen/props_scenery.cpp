@@ -87,15 +87,6 @@ const char* itemFor(std::string_view words) {
     return "hand";
 }
 
-void fillLinear(cairo_t* cr, double x0, double y0, double x1, double y1, Rgb a, Rgb b) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-    cairo_pattern_add_color_stop_rgb(p, 0, a.r, a.g, a.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, b.r, b.g, b.b);
-    cairo_set_source(cr, p);
-    cairo_fill_preserve(cr);
-    cairo_pattern_destroy(p);
-}
-
 void edge(cairo_t* cr, Rgb c, double width) {
     setColor(cr, c);
     cairo_set_line_width(cr, width);
@@ -116,14 +107,14 @@ void door(cairo_t* cr, Box b, bool open, bool handle, Rng& rng) {
     shadow(cr, b, 4);
     if (open) {  // the doorway and the light beyond
         cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-        fillLinear(cr, b.x, b.y, b.x + b.w, b.y, rgb(250, 220, 160), rgb(150, 110, 70));
+        linearFill(cr, b.x, b.y, b.x + b.w, b.y, rgb(250, 220, 160), rgb(150, 110, 70));
         cairo_new_path(cr);
         cairo_move_to(cr, b.x, b.y);
         cairo_line_to(cr, b.x + b.w * 0.25, b.y + b.h * 0.06);
         cairo_line_to(cr, b.x + b.w * 0.25, b.y + b.h * 0.94);
         cairo_line_to(cr, b.x, b.y + b.h);
         cairo_close_path(cr);
-        fillLinear(cr, b.x, 0, b.x + b.w * 0.25, 0, palette::kWood, palette::kWoodDark);
+        linearFill(cr, b.x, 0, b.x + b.w * 0.25, 0, palette::kWood, palette::kWoodDark);
         edge(cr, palette::kWoodDark.shade(0.5), 2);
     } else {
         woodPlanks(cr, b.x, b.y, b.w, b.h, false, std::max(12.0, b.w / 4), palette::kWood.shade(0.9), rng);
@@ -151,7 +142,7 @@ void lockPlate(cairo_t* cr, Box b, bool keyIn, bool handle) {
     const Box p = inset(b, 0.2, 0.08);
     shadow(cr, p, 6);
     roundedRect(cr, p.x, p.y, p.w, p.h, p.w * 0.2);
-    fillLinear(cr, p.x, p.y, p.x + p.w, p.y + p.h, palette::kBrassLight, palette::kBrassDark);
+    linearFill(cr, p.x, p.y, p.x + p.w, p.y + p.h, palette::kBrassLight, palette::kBrassDark);
     edge(cr, palette::kBrassDark.shade(0.6), 2);
     const double kx = p.cx(), ky = p.y + p.h * 0.65, r = std::min(p.w, p.h) * 0.12;
     cairo_arc(cr, kx, ky - r * 0.5, r, 0, 2 * kPi);
@@ -166,7 +157,7 @@ void lockPlate(cairo_t* cr, Box b, bool keyIn, bool handle) {
     if (handle) {
         brassDisc(cr, kx, p.y + p.h * 0.25, r * 1.4);
         roundedRect(cr, kx, p.y + p.h * 0.25 - r * 0.5, p.w * 0.7, r, r * 0.5);
-        fillLinear(cr, kx, 0, kx + p.w * 0.7, 0, palette::kBrassLight, palette::kBrassDark);
+        linearFill(cr, kx, 0, kx + p.w * 0.7, 0, palette::kBrassLight, palette::kBrassDark);
         edge(cr, palette::kBrassDark.shade(0.6), 1.5);
     }
 }
@@ -191,7 +182,7 @@ void window(cairo_t* cr, Box b, bool handlePlaced, Rng& rng) {
     }
     if (handlePlaced) {
         roundedRect(cr, b.cx() - u, b.cy() - u * 1.5, u * 8, u * 3, u);
-        fillLinear(cr, b.cx(), 0, b.cx() + u * 8, 0, palette::kBrassLight, palette::kBrassDark);
+        linearFill(cr, b.cx(), 0, b.cx() + u * 8, 0, palette::kBrassLight, palette::kBrassDark);
         edge(cr, palette::kBrassDark.shade(0.6), 1);
         brassDisc(cr, b.cx(), b.cy(), u * 2);
     }
@@ -215,10 +206,10 @@ void lamp(cairo_t* cr, Box b) {
     setColor(cr, rgb(255, 236, 180), 0.85);
     cairo_fill(cr);
     cairo_rectangle(cr, x - w * 0.1, y + h * 0.85, w * 1.2, h * 0.18);
-    fillLinear(cr, x, 0, x + w, 0, palette::kBrassLight, palette::kBrassDark);
+    linearFill(cr, x, 0, x + w, 0, palette::kBrassLight, palette::kBrassDark);
     cairo_new_path(cr);
     cairo_rectangle(cr, x + w * 0.1, y - h * 0.12, w * 0.8, h * 0.12);
-    fillLinear(cr, x, 0, x + w, 0, palette::kBrassLight, palette::kBrassDark);
+    linearFill(cr, x, 0, x + w, 0, palette::kBrassLight, palette::kBrassDark);
     cairo_new_path(cr);
     cairo_move_to(cr, b.cx(), b.y);
     cairo_line_to(cr, b.cx(), y - h * 0.12);
@@ -239,10 +230,10 @@ void candle(cairo_t* cr, Box b) {
     cairo_scale(cr, 1, 0.3);
     cairo_arc(cr, 0, 0, b.w * 0.4, 0, 2 * kPi);
     cairo_restore(cr);
-    fillLinear(cr, b.x, 0, b.x + b.w, 0, palette::kBrassLight, palette::kBrassDark);
+    linearFill(cr, b.x, 0, b.x + b.w, 0, palette::kBrassLight, palette::kBrassDark);
     cairo_new_path(cr);
     roundedRect(cr, x, y, w, h, w * 0.2);
-    fillLinear(cr, x, 0, x + w, 0, palette::kCream, rgb(200, 190, 160));
+    linearFill(cr, x, 0, x + w, 0, palette::kCream, rgb(200, 190, 160));
     cairo_new_path(cr);
     cairo_move_to(cr, b.cx(), y - 2);
     cairo_curve_to(cr, b.cx() - w * 0.4, y - h * 0.2, b.cx(), y - h * 0.4, b.cx(), y - h * 0.45);
@@ -260,7 +251,7 @@ void bottles(cairo_t* cr, Box b, Rng& rng) {
         const Rgb glass = rng.uniform() < 0.5 ? rgb(50, 100, 50) : rgb(110, 56, 24);
         roundedRect(cr, x, y + bh * 0.35, bw, bh * 0.65, bw * 0.2);
         roundedRect(cr, x + bw * 0.35, y, bw * 0.3, bh * 0.4, bw * 0.1);
-        fillLinear(cr, x, 0, x + bw, 0, glass.shade(1.5), glass.shade(0.6));
+        linearFill(cr, x, 0, x + bw, 0, glass.shade(1.5), glass.shade(0.6));
         edge(cr, glass.shade(0.4), 1);
         cairo_rectangle(cr, x + bw * 0.1, y + bh * 0.55, bw * 0.8, bh * 0.2);
         setColor(cr, palette::kParchment);
@@ -296,7 +287,7 @@ void table(cairo_t* cr, Box b, Rng& rng, bool felt) {
     shadow(cr, {b.x, top, b.w, b.h * 0.75}, 4);
     for (const double lx : {b.x + b.w * 0.08, b.x + b.w * 0.86}) {
         cairo_rectangle(cr, lx, top + thick, b.w * 0.06, b.y + b.h - top - thick);
-        fillLinear(cr, lx, 0, lx + b.w * 0.06, 0, palette::kWood, palette::kWoodDark);
+        linearFill(cr, lx, 0, lx + b.w * 0.06, 0, palette::kWood, palette::kWoodDark);
         cairo_new_path(cr);
     }
     cairo_move_to(cr, b.x + b.w * 0.06, b.y);
@@ -305,9 +296,9 @@ void table(cairo_t* cr, Box b, Rng& rng, bool felt) {
     cairo_line_to(cr, b.x, top);
     cairo_close_path(cr);
     if (felt)
-        fillLinear(cr, 0, b.y, 0, top, palette::kGreenFelt.shade(1.2), palette::kGreenFelt.shade(0.8));
+        linearFill(cr, 0, b.y, 0, top, palette::kGreenFelt.shade(1.2), palette::kGreenFelt.shade(0.8));
     else
-        fillLinear(cr, 0, b.y, 0, top, palette::kWoodLight, palette::kWood);
+        linearFill(cr, 0, b.y, 0, top, palette::kWoodLight, palette::kWood);
     edge(cr, palette::kWoodDark, 2);
     woodPlanks(cr, b.x, top, b.w, thick, true, thick, palette::kWoodDark.shade(1.3), rng);
 }
@@ -317,16 +308,16 @@ void chair(cairo_t* cr, Box b) {
     const Rgb w = palette::kWood;
     for (const double x : {b.x + b.w * 0.15, b.x + b.w * 0.75}) {
         cairo_rectangle(cr, x, b.y, b.w * 0.1, b.h);
-        fillLinear(cr, x, 0, x + b.w * 0.1, 0, w.shade(1.2), w.shade(0.7));
+        linearFill(cr, x, 0, x + b.w * 0.1, 0, w.shade(1.2), w.shade(0.7));
         cairo_new_path(cr);
     }
     for (int i = 0; i < 3; ++i) {
         cairo_rectangle(cr, b.x + b.w * 0.15, b.y + b.h * (0.06 + 0.12 * i), b.w * 0.7, b.h * 0.06);
-        fillLinear(cr, 0, 0, 0, b.h, w.shade(1.3), w.shade(0.8));
+        linearFill(cr, 0, 0, 0, b.h, w.shade(1.3), w.shade(0.8));
         cairo_new_path(cr);
     }
     cairo_rectangle(cr, b.x + b.w * 0.08, b.y + b.h * 0.55, b.w * 0.84, b.h * 0.1);
-    fillLinear(cr, 0, b.y + b.h * 0.55, 0, b.y + b.h * 0.65, palette::kWoodLight, w.shade(0.7));
+    linearFill(cr, 0, b.y + b.h * 0.55, 0, b.y + b.h * 0.65, palette::kWoodLight, w.shade(0.7));
     edge(cr, palette::kWoodDark, u * 0.5);
 }
 
@@ -353,7 +344,7 @@ void shelves(cairo_t* cr, Box b, Rng& rng) {
         else
             crate(cr, inset(slot, 0.25, 0.1), rng);
         cairo_rectangle(cr, b.x, y - b.h * 0.03, b.w, b.h * 0.03);
-        fillLinear(cr, 0, y - b.h * 0.03, 0, y, palette::kWoodLight, palette::kWood);
+        linearFill(cr, 0, y - b.h * 0.03, 0, y, palette::kWoodLight, palette::kWood);
         cairo_new_path(cr);
     }
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
@@ -378,7 +369,7 @@ void cabinet(cairo_t* cr, Box b, bool open, bool holdsPaper, Rng& rng) {
         for (const double side : {0.0, 1.0}) {  // the doors swung out
             const double x = side == 0 ? b.x - b.w * 0.12 : b.x + b.w;
             cairo_rectangle(cr, x, b.y + b.h * 0.02, b.w * 0.12, b.h * 0.96);
-            fillLinear(cr, x, 0, x + b.w * 0.12, 0, palette::kWoodLight, palette::kWoodDark);
+            linearFill(cr, x, 0, x + b.w * 0.12, 0, palette::kWoodLight, palette::kWoodDark);
             cairo_new_path(cr);
         }
     } else {
@@ -419,7 +410,7 @@ void paper(cairo_t* cr, Box b, bool pulled) {
     const Box p = pulled ? inset(b, 0.1, 0.1) : inset(b, 0.1, 0.4);
     shadow(cr, p, 2);
     cairo_rectangle(cr, p.x, p.y, p.w, p.h);
-    fillLinear(cr, p.x, p.y, p.x + p.w, p.y + p.h, palette::kParchment, palette::kParchment.shade(0.8));
+    linearFill(cr, p.x, p.y, p.x + p.w, p.y + p.h, palette::kParchment, palette::kParchment.shade(0.8));
     edge(cr, palette::kParchment.shade(0.5), 1);
     for (int i = 1; i < 5 && pulled; ++i) {
         cairo_move_to(cr, p.x + p.w * 0.1, p.y + p.h * i / 5);
@@ -431,7 +422,7 @@ void paper(cairo_t* cr, Box b, bool pulled) {
 void poster(cairo_t* cr, Box b) {
     shadow(cr, b, 2);
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-    fillLinear(cr, b.x, b.y, b.x + b.w, b.y + b.h, palette::kParchment, palette::kParchment.shade(0.78));
+    linearFill(cr, b.x, b.y, b.x + b.w, b.y + b.h, palette::kParchment, palette::kParchment.shade(0.78));
     edge(cr, palette::kParchment.shade(0.5), 1.5);
     const double size = fitText(cr, "WANTED", b.w * 0.8, b.h * 0.16);
     text(cr, "WANTED", b.cx(), b.y + b.h * 0.2, size, palette::kInk, Align::Centre, true);
@@ -462,7 +453,7 @@ void picture(cairo_t* cr, Box b, Rng& rng) {
 void mirror(cairo_t* cr, Box b) {
     shadow(cr, b, b.w * 0.2);
     roundedRect(cr, b.x, b.y, b.w, b.h, b.w * 0.2);
-    fillLinear(cr, b.x, b.y, b.x + b.w, b.y + b.h, rgb(200, 215, 225), rgb(90, 100, 110));
+    linearFill(cr, b.x, b.y, b.x + b.w, b.y + b.h, rgb(200, 215, 225), rgb(90, 100, 110));
     cairo_new_path(cr);
     cairo_move_to(cr, b.x + b.w * 0.2, b.y + b.h * 0.8);
     cairo_line_to(cr, b.x + b.w * 0.7, b.y + b.h * 0.15);
@@ -479,7 +470,7 @@ void barrel(cairo_t* cr, Box b, Rng& rng) {
     cairo_line_to(cr, b.x + b.w * 0.9, b.y + b.h);
     cairo_curve_to(cr, b.x + b.w * 1.05, b.y + b.h * 0.7, b.x + b.w * 1.05, b.y + b.h * 0.3, b.x + b.w * 0.9, b.y);
     cairo_close_path(cr);
-    fillLinear(cr, b.x, 0, b.x + b.w, 0, palette::kWood.shade(0.8), palette::kWoodLight);
+    linearFill(cr, b.x, 0, b.x + b.w, 0, palette::kWood.shade(0.8), palette::kWoodLight);
     cairo_new_path(cr);
     for (int i = 1; i < 6; ++i) {
         cairo_move_to(cr, b.x + b.w * i / 6, b.y);
@@ -523,14 +514,14 @@ void fireplace(cairo_t* cr, Box b, Rng& rng) {
         cairo_fill(cr);
     }
     cairo_rectangle(cr, b.x - b.w * 0.04, b.y, b.w * 1.08, b.h * 0.1);  // mantel
-    fillLinear(cr, 0, b.y, 0, b.y + b.h * 0.1, palette::kWoodLight, palette::kWoodDark);
+    linearFill(cr, 0, b.y, 0, b.y + b.h * 0.1, palette::kWoodLight, palette::kWoodDark);
     cairo_new_path(cr);
 }
 
 void counter(cairo_t* cr, Box b, Rng& rng) {
     woodPlanks(cr, b.x, b.y + b.h * 0.15, b.w, b.h * 0.85, false, std::max(16.0, b.w / 12), palette::kWoodDark.shade(1.2), rng);
     cairo_rectangle(cr, b.x, b.y, b.w, b.h * 0.15);
-    fillLinear(cr, 0, b.y, 0, b.y + b.h * 0.15, palette::kWoodLight, palette::kWood);
+    linearFill(cr, 0, b.y, 0, b.y + b.h * 0.15, palette::kWoodLight, palette::kWood);
     cairo_new_path(cr);
     cairo_rectangle(cr, b.x, b.y + b.h * 0.85, b.w, b.h * 0.04);
     setColor(cr, palette::kBrass);
@@ -561,7 +552,7 @@ void jar(cairo_t* cr, Box b, bool broken, bool screwdriverInside) {
     cairo_fill_preserve(cr);
     edge(cr, rgb(240, 255, 255), 2);
     cairo_rectangle(cr, j.x + j.w * 0.1, j.y, j.w * 0.8, j.h * 0.16);
-    fillLinear(cr, j.x, 0, j.x + j.w, 0, palette::kSteel, palette::kIron);
+    linearFill(cr, j.x, 0, j.x + j.w, 0, palette::kSteel, palette::kIron);
     cairo_new_path(cr);
     if (screwdriverInside) {
         Rng none(0);
@@ -620,7 +611,7 @@ void keys(cairo_t* cr, Box b) {
 void piano(cairo_t* cr, Box b, bool open, Rng& rng) {
     shadow(cr, b, 4);
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-    fillLinear(cr, b.x, b.y, b.x + b.w, b.y + b.h, rgb(70, 36, 20), rgb(30, 14, 8));
+    linearFill(cr, b.x, b.y, b.x + b.w, b.y + b.h, rgb(70, 36, 20), rgb(30, 14, 8));
     cairo_new_path(cr);
     if (open) {  // the strings inside
         const Box in = inset(b, 0.06, 0.08);
@@ -654,7 +645,7 @@ void stones(cairo_t* cr, Box b, Rng& rng) {
             cairo_clip(cr);
             roundedRect(cr, x + 2, y + 2, s * rng.range(0.7, 1.0), s * 0.6, s * 0.2);
             const Rgb c = rgb(140, 132, 120).shade(rng.range(0.75, 1.15));
-            fillLinear(cr, x, y, x, y + s * 0.6, c.shade(1.15), c.shade(0.8));
+            linearFill(cr, x, y, x, y + s * 0.6, c.shade(1.15), c.shade(0.8));
             cairo_restore(cr);
         }
     }
@@ -667,7 +658,7 @@ void moose(cairo_t* cr, Box b) {
     const double u = nose ? b.w / 28 : std::min(b.w, b.h) / 100;
     const double cx = b.cx(), cy = nose ? b.cy() - 28 * u : b.cy() + 6 * u;
     roundedRect(cr, cx - 24 * u, cy + 10 * u, 48 * u, 36 * u, 8 * u);  // the mount
-    fillLinear(cr, 0, cy, 0, cy + 46 * u, palette::kWoodLight, palette::kWoodDark);
+    linearFill(cr, 0, cy, 0, cy + 46 * u, palette::kWoodLight, palette::kWoodDark);
     cairo_new_path(cr);
     const Rgb fur = rgb(110, 70, 40);
     for (const double side : {-1.0, 1.0}) {  // antlers
@@ -683,7 +674,7 @@ void moose(cairo_t* cr, Box b) {
     cairo_curve_to(cr, cx - 20 * u, cy + 10 * u, cx - 12 * u, cy + 30 * u, cx, cy + 34 * u);
     cairo_curve_to(cr, cx + 12 * u, cy + 30 * u, cx + 20 * u, cy + 10 * u, cx + 14 * u, cy - 20 * u);
     cairo_close_path(cr);
-    fillLinear(cr, cx - 20 * u, 0, cx + 20 * u, 0, fur.shade(1.2), fur.shade(0.7));
+    linearFill(cr, cx - 20 * u, 0, cx + 20 * u, 0, fur.shade(1.2), fur.shade(0.7));
     cairo_new_path(cr);
     for (const double side : {-1.0, 1.0}) {
         cairo_arc(cr, cx + side * 8 * u, cy - 6 * u, 2.5 * u, 0, 2 * kPi);
@@ -747,7 +738,7 @@ void stairs(cairo_t* cr, Box b, Rng& rng) {
 void stove(cairo_t* cr, Box b, Rng& rng) {
     shadow(cr, b, 6);
     roundedRect(cr, b.x, b.y + b.h * 0.2, b.w, b.h * 0.8, 6);
-    fillLinear(cr, b.x, 0, b.x + b.w, 0, rgb(70, 70, 74), rgb(24, 24, 26));
+    linearFill(cr, b.x, 0, b.x + b.w, 0, rgb(70, 70, 74), rgb(24, 24, 26));
     cairo_new_path(cr);
     const Box door = inset({b.x, b.y + b.h * 0.45, b.w, b.h * 0.45}, 0.2, 0.15);
     roundedRect(cr, door.x, door.y, door.w, door.h, 4);
@@ -760,7 +751,7 @@ void stove(cairo_t* cr, Box b, Rng& rng) {
     cairo_restore(cr);
     const Box pot = {b.x + b.w * 0.25, b.y, b.w * 0.5, b.h * 0.26};  // a pot on top
     roundedRect(cr, pot.x, pot.y, pot.w, pot.h, pot.h * 0.2);
-    fillLinear(cr, pot.x, 0, pot.x + pot.w, 0, palette::kSteel, palette::kIron.shade(0.6));
+    linearFill(cr, pot.x, 0, pot.x + pot.w, 0, palette::kSteel, palette::kIron.shade(0.6));
     cairo_new_path(cr);
     for (int i = 0; i < 3; ++i) {  // steam
         cairo_move_to(cr, pot.x + pot.w * (0.3 + 0.2 * i), pot.y);
@@ -774,7 +765,7 @@ void sink(cairo_t* cr, Box b) {
     const Box basin = {b.x, b.y + b.h * 0.4, b.w, b.h * 0.5};
     shadow(cr, basin, 8);
     roundedRect(cr, basin.x, basin.y, basin.w, basin.h, basin.h * 0.3);
-    fillLinear(cr, 0, basin.y, 0, basin.y + basin.h, rgb(235, 235, 225), rgb(160, 160, 150));
+    linearFill(cr, 0, basin.y, 0, basin.y + basin.h, rgb(235, 235, 225), rgb(160, 160, 150));
     cairo_new_path(cr);
     cairo_save(cr);
     cairo_translate(cr, basin.cx(), basin.y + basin.h * 0.25);
@@ -793,7 +784,7 @@ void sink(cairo_t* cr, Box b) {
 
 void hooks(cairo_t* cr, Box b) {
     cairo_rectangle(cr, b.x, b.y, b.w, b.h * 0.08);
-    fillLinear(cr, 0, b.y, 0, b.y + b.h * 0.08, palette::kWoodLight, palette::kWoodDark);
+    linearFill(cr, 0, b.y, 0, b.y + b.h * 0.08, palette::kWoodLight, palette::kWoodDark);
     cairo_new_path(cr);
     const Rgb coat = rgb(90, 70, 50);
     cairo_move_to(cr, b.cx() - b.w * 0.15, b.y + b.h * 0.08);
@@ -801,7 +792,7 @@ void hooks(cairo_t* cr, Box b) {
     cairo_line_to(cr, b.cx() + b.w * 0.35, b.y + b.h);
     cairo_line_to(cr, b.cx() - b.w * 0.35, b.y + b.h);
     cairo_close_path(cr);
-    fillLinear(cr, b.x, 0, b.x + b.w, 0, coat.shade(1.2), coat.shade(0.6));
+    linearFill(cr, b.x, 0, b.x + b.w, 0, coat.shade(1.2), coat.shade(0.6));
     edge(cr, coat.shade(0.4), 1.5);
     brassDisc(cr, b.cx(), b.y + b.h * 0.05, std::max(3.0, b.w * 0.04));
 }
@@ -809,7 +800,7 @@ void hooks(cairo_t* cr, Box b) {
 void bed(cairo_t* cr, Box b, Rng& rng) {
     shadow(cr, b, 8);
     roundedRect(cr, b.x, b.y + b.h * 0.3, b.w, b.h * 0.7, 10);
-    fillLinear(cr, 0, b.y, 0, b.y + b.h, rgb(150, 40, 40), rgb(80, 20, 20));
+    linearFill(cr, 0, b.y, 0, b.y + b.h, rgb(150, 40, 40), rgb(80, 20, 20));
     cairo_new_path(cr);
     for (int i = 0; i < 4; ++i) {  // a quilt's squares
         cairo_move_to(cr, b.x + b.w * i / 4, b.y + b.h * 0.3);
@@ -817,7 +808,7 @@ void bed(cairo_t* cr, Box b, Rng& rng) {
         edge(cr, rgb(220, 190, 120), 1);
     }
     roundedRect(cr, b.x + b.w * 0.1, b.y, b.w * 0.35, b.h * 0.35, b.h * 0.12);
-    fillLinear(cr, 0, b.y, 0, b.y + b.h * 0.35, palette::kCream, rgb(200, 190, 160));
+    linearFill(cr, 0, b.y, 0, b.y + b.h * 0.35, palette::kCream, rgb(200, 190, 160));
     cairo_new_path(cr);
     (void)rng;
 }
@@ -847,7 +838,7 @@ void balloons(cairo_t* cr, Box b, bool popped) {
             cairo_scale(cr, r, r * 1.2);
             cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
             cairo_restore(cr);
-            fillLinear(cr, cx - r, cy - r, cx + r, cy + r, colours[i].shade(1.3), colours[i].shade(0.7));
+            linearFill(cr, cx - r, cy - r, cx + r, cy + r, colours[i].shade(1.3), colours[i].shade(0.7));
             cairo_new_path(cr);
             cairo_arc(cr, cx - r * 0.35, cy - r * 0.45, r * 0.18, 0, 2 * kPi);
             setColor(cr, rgb(255, 255, 255), 0.5);
@@ -877,7 +868,7 @@ void tool(cairo_t* cr, Box b) {
     cairo_line_to(cr, b.x + b.w * 0.75, b.y + b.h);
     cairo_line_to(cr, b.x + b.w * 0.5, b.y + b.h * 0.95);
     cairo_close_path(cr);
-    fillLinear(cr, b.x, 0, b.x + b.w, 0, palette::kSteel, palette::kIron);
+    linearFill(cr, b.x, 0, b.x + b.w, 0, palette::kSteel, palette::kIron);
     cairo_new_path(cr);
 }
 
@@ -915,12 +906,12 @@ void cartridges(cairo_t* cr, Box b) {
     for (int i = 0; i < n; ++i) {
         const double w = b.w / (n + 1), x = b.x + w * (i + 0.5), y = b.y + b.h * 0.25;
         roundedRect(cr, x, y + b.h * 0.2, w * 0.8, b.h * 0.55, 2);
-        fillLinear(cr, x, 0, x + w * 0.8, 0, palette::kBrassLight, palette::kBrassDark);
+        linearFill(cr, x, 0, x + w * 0.8, 0, palette::kBrassLight, palette::kBrassDark);
         cairo_new_path(cr);
         cairo_move_to(cr, x, y + b.h * 0.2);
         cairo_curve_to(cr, x, y, x + w * 0.8, y, x + w * 0.8, y + b.h * 0.2);
         cairo_close_path(cr);
-        fillLinear(cr, x, 0, x + w * 0.8, 0, rgb(190, 120, 80), rgb(110, 60, 40));
+        linearFill(cr, x, 0, x + w * 0.8, 0, rgb(190, 120, 80), rgb(110, 60, 40));
         cairo_new_path(cr);
     }
 }
@@ -929,7 +920,7 @@ void cartridges(cairo_t* cr, Box b) {
 void dial(cairo_t* cr, Box b) {
     shadow(cr, b, 10);
     roundedRect(cr, b.x, b.y, b.w, b.h, 10);
-    fillLinear(cr, 0, b.y, 0, b.y + b.h, palette::kCream, palette::kParchment.shade(0.8));
+    linearFill(cr, 0, b.y, 0, b.y + b.h, palette::kCream, palette::kParchment.shade(0.8));
     edge(cr, palette::kBrassDark, 2);
     brassFrame(cr, b.x, b.y, b.w, b.h, 10, 6);
     for (const double y : {b.y + 12.0, b.y + b.h - 12.0}) {  // the turn marks
@@ -943,7 +934,7 @@ void dial(cairo_t* cr, Box b) {
 void safe(cairo_t* cr, Box b, bool open) {
     shadow(cr, b, 8);
     roundedRect(cr, b.x, b.y, b.w, b.h, 8);
-    fillLinear(cr, b.x, b.y, b.x + b.w, b.y + b.h, rgb(82, 86, 92), rgb(30, 32, 36));
+    linearFill(cr, b.x, b.y, b.x + b.w, b.y + b.h, rgb(82, 86, 92), rgb(30, 32, 36));
     cairo_new_path(cr);
     const Box in = inset(b, 0.1, 0.1);
     if (open) {
@@ -954,7 +945,7 @@ void safe(cairo_t* cr, Box b, bool open) {
         setColor(cr, rgb(60, 60, 64));
         cairo_fill(cr);
         cairo_rectangle(cr, b.x + b.w, b.y, b.w * 0.08, b.h);  // the door swung open
-        fillLinear(cr, b.x + b.w, 0, b.x + b.w * 1.08, 0, rgb(82, 86, 92), rgb(30, 32, 36));
+        linearFill(cr, b.x + b.w, 0, b.x + b.w * 1.08, 0, rgb(82, 86, 92), rgb(30, 32, 36));
         cairo_new_path(cr);
         return;
     }
@@ -1017,7 +1008,7 @@ void gap(cairo_t* cr, Box b, bool paperDown, Rng& rng) {
         cairo_line_to(cr, b.x + b.w * 0.92, b.y + b.h * 0.95);
         cairo_line_to(cr, b.x + b.w * 0.08, b.y + b.h * 0.95);
         cairo_close_path(cr);
-        fillLinear(cr, 0, b.y, 0, b.y + b.h, palette::kParchment, palette::kParchment.shade(0.8));
+        linearFill(cr, 0, b.y, 0, b.y + b.h, palette::kParchment, palette::kParchment.shade(0.8));
         cairo_new_path(cr);
     }
 }
@@ -1050,7 +1041,7 @@ void pianoKey(cairo_t* cr, Box b, const std::string& note) {
 
 void brokenKeys(cairo_t* cr, Box b) {
     cairo_rectangle(cr, b.x, b.y, b.w, b.h);
-    fillLinear(cr, 0, b.y, 0, b.y + b.h, rgb(200, 186, 150), rgb(150, 130, 100));
+    linearFill(cr, 0, b.y, 0, b.y + b.h, rgb(200, 186, 150), rgb(150, 130, 100));
     edge(cr, rgb(90, 80, 70), 1.5);
     cairo_move_to(cr, b.x + b.w * 0.2, b.y);  // cracks
     cairo_line_to(cr, b.x + b.w * 0.45, b.y + b.h * 0.4);

@@ -1,5 +1,7 @@
 // Package archives: the folder's files under one top-level folder named after the
 // package, checked the way the game will check them.
+#include "engine/backend/libzip_extractor.h"
+#include "engine/backend/pugixml_reader.h"
 #include "tools/publish/package_builder.h"
 
 #include <stdlib.h>
@@ -67,7 +69,7 @@ std::optional<BuiltPackage> buildPackage(const fs::path& dir, const fs::path& ou
         *why = "the folder name \"" + id + "\" is not a package id (letters and digits)";
         return std::nullopt;
     }
-    if (const auto problem = backbone::packageProblem(dir, {settings.maxPackageEntries, settings.maxIndexBytes})) {
+    if (const auto problem = backbone::packageProblem(pugixmlReader(), dir, {settings.maxPackageEntries, settings.maxIndexBytes})) {
         *why = *problem;
         return std::nullopt;
     }

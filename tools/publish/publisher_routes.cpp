@@ -1,5 +1,6 @@
 #include "publisher_routes.h"
 
+#include "engine/json_text.h"
 #include "report_decoding.h"
 
 #include <charconv>
@@ -16,30 +17,6 @@ namespace {
 constexpr std::string_view kReportPath = "/backbone/callhome.php";
 constexpr std::string_view kPackagePrefix = "/backbone/zippackages/";
 constexpr std::string_view kPackageSuffix = ".zip";
-
-std::string jsonString(std::string_view s) {
-    std::string out = "\"";
-    for (const char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (u < 0x20) {
-                    static constexpr char kHex[] = "0123456789abcdef";
-                    out += "\\u00";
-                    out += kHex[u >> 4];
-                    out += kHex[u & 15];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out + "\"";
-}
 
 std::string readFile(const std::filesystem::path& file, bool& ok) {
     std::ifstream in(file, std::ios::binary);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "engine/backend/backend.h"
+#include "engine/backend/desktop/zip_extraction_thread.h"
 #include "engine/backend/hand_off_printer.h"
 #include "engine/backend/keyboard_focus.h"
 #include "engine/backend/script.h"
@@ -25,28 +26,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // Screenshots come from the software renderer; time moves as soon as the script waits.
-class HeadlessHost final : public SessionHost {
+class HeadlessHost final : public FocusedSessionHost {
 public:
     HeadlessHost(Session& session, VirtualClock& clock, Application& app,
                  sdl::SoftwareScreenshot& shots)
-        : SessionHost(session, clock, app),
-          shots_(shots),
-          focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {
+        : FocusedSessionHost(session, clock, app), shots_(shots) {
         if (shots_.ok()) focusOverlay_.setTextMeasurer(shots_.renderer().measurer());
         focus_.onChoice([&session](const std::string& key, const std::string& value) {
             session.rememberChoice(key, value);
         });
     }
 
-    void tap(float x, float y) override {
-        focus_.pointerUsed();
-        session_.touches().tap(x, y);
-        settle();
-    }
-    void key(Key key) override {
-        focus_.press(key);
-        settle();
-    }
     bool shot(const std::string& file, std::string* error) override {
         if (!shots_.ok()) {
             *error = "the software renderer is not available";
@@ -66,7 +56,6 @@ public:
 
 private:
     sdl::SoftwareScreenshot& shots_;
-    KeyboardFocus focus_;
     Stage focusOverlay_;
 };
 
@@ -85,16 +74,9 @@ int runHeadless(Application& app, const BackendOptions& given) {
                   << std::endl;
         return 1;
     }
-    std::string error;
-    const auto parsed = script::load(given.scriptPath, &error);
-    if (!parsed) {
-        std::cerr << "dustvale: " << error << std::endl;
-        return 1;
-    }
-    if (parsed->error) {
-        std::cerr << parsed->error->message() << std::endl;
-        return 2;
-    }
+    int status = 0;
+    auto commands = script::loadForRun(given.scriptPath, std::cerr, &status);
+    if (!commands) return status;
 
     BackendOptions options = given;
     const TemporaryFolder temporary;  // outlives the session, which writes into it
@@ -124,6 +106,8 @@ int runHeadless(Application& app, const BackendOptions& given) {
         [](const Logger&) -> std::unique_ptr<Voice> {
             return std::make_unique<TranscriptVoice>(std::cerr);
         }};
+    config.zip = &threadedZipExtractor();
+    std::string error;
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
         std::cerr << "dustvale: " << error << std::endl;
@@ -142,7 +126,7 @@ int runHeadless(Application& app, const BackendOptions& given) {
     app.start(session->platform());
     HeadlessHost host(*session, clock, app, shots);
     host.settle();
-    script::Runner runner(parsed->commands, host, std::cout);
+    script::Runner runner(std::move(*commands), host, std::cout);
     return drive(runner, host);
 }
 

@@ -1,3 +1,4 @@
+#include "engine/backend/desktop/zip_extraction_thread.h"
 #include "engine/backend/headless/picture_run.h"
 
 #include <stdlib.h>
@@ -62,6 +63,7 @@ std::unique_ptr<PictureRun> PictureRun::start(Application& app, BackendOptions o
         /*defaultSeed=*/1,
         /*languageFromEnvironment=*/false,
         [&app](const Settings& s) { return app.settingsProblem(s); }};
+    config.zip = &threadedZipExtractor();
     impl->session = Session::open(options, std::move(config), error);
     if (!impl->session) return nullptr;
     impl->shots =

@@ -39,27 +39,22 @@ SDL_Texture* TextureCache::peek(const std::string& key) const {
     return it == entries_.end() ? nullptr : it->second.texture;
 }
 
+void TextureCache::evictOldest() {
+    const auto it = entries_.find(lru_.back());
+    stats_.bytes -= it->second.bytes;
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+    entries_.erase(it);
+    lru_.pop_back();
+    ++stats_.evictions;
+}
+
 void TextureCache::makeRoom(std::size_t bytes) {
-    while (!lru_.empty() && stats_.bytes + bytes > budget_) {
-        const auto it = entries_.find(lru_.back());
-        stats_.bytes -= it->second.bytes;
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        entries_.erase(it);
-        lru_.pop_back();
-        ++stats_.evictions;
-    }
+    while (!lru_.empty() && stats_.bytes + bytes > budget_) evictOldest();
 }
 
 void TextureCache::evictOverBudget(const std::string& keep) {
     // The newest entry stays even when it alone exceeds the budget: it is about to be drawn.
-    while (stats_.bytes > budget_ && !lru_.empty() && lru_.back() != keep) {
-        const auto it = entries_.find(lru_.back());
-        stats_.bytes -= it->second.bytes;
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-        entries_.erase(it);
-        lru_.pop_back();
-        ++stats_.evictions;
-    }
+    while (stats_.bytes > budget_ && !lru_.empty() && lru_.back() != keep) evictOldest();
 }
 
 void TextureCache::clear() {

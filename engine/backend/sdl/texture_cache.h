@@ -53,6 +53,7 @@ private:
         std::list<std::string>::iterator lru;
     };
     void evictOverBudget(const std::string& keep);
+    void evictOldest();  // the least recently used entry; the cache holds one
 
     std::size_t budget_;
     std::unordered_map<std::string, Entry> entries_;

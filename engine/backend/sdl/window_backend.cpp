@@ -15,7 +15,10 @@
 #include <system_error>
 
 #include "engine/backend/backend.h"
-#include "engine/backend/desktop_system_services.h"
+#include "engine/backend/desktop/background_voice.h"
+#include "engine/backend/desktop/desktop_system_services.h"
+#include "engine/backend/desktop/speech_dispatcher_voice.h"
+#include "engine/backend/desktop/zip_extraction_thread.h"
 #include "engine/backend/frame_pacer.h"
 #include "engine/backend/frame_tracker.h"
 #include "engine/backend/script.h"
@@ -28,8 +31,6 @@
 #include "engine/backend/sdl/stage_renderer.h"
 #include "engine/backend/session.h"
 #include "engine/backend/session_host.h"
-#include "engine/backend/background_voice.h"
-#include "engine/backend/speech_dispatcher_voice.h"
 #include "engine/files.h"
 
 namespace dv {
@@ -474,18 +475,11 @@ private:
 }  // namespace
 
 int runWindow(Application& app, const BackendOptions& options) {
-    std::optional<script::Parsed> parsed;
+    std::optional<std::vector<script::Command>> commands;
     if (!options.scriptPath.empty()) {
-        std::string error;
-        parsed = script::load(options.scriptPath, &error);
-        if (!parsed) {
-            std::cerr << "dustvale: " << error << std::endl;
-            return 1;
-        }
-        if (parsed->error) {
-            std::cerr << parsed->error->message() << std::endl;
-            return 2;
-        }
+        int status = 0;
+        commands = script::loadForRun(options.scriptPath, std::cerr, &status);
+        if (!commands) return status;
     }
     if (!displayNamed()) {
         explainNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
@@ -523,6 +517,7 @@ int runWindow(Application& app, const BackendOptions& options) {
                 },
                 log);
         }};
+    config.zip = &threadedZipExtractor();
     config.playerSettingsByDefault = true;
     const auto session = Session::open(options, std::move(config), &error);
     if (!session) {
@@ -573,7 +568,7 @@ int runWindow(Application& app, const BackendOptions& options) {
     WindowHost host(*session, clock, app, toggleFullScreen, window, renderer, focus, keys);
     host.settle();
     std::optional<script::Runner> runner;
-    if (parsed) runner.emplace(parsed->commands, host, std::cout);
+    if (commands) runner.emplace(std::move(*commands), host, std::cout);
     Input input(session->touches());
     sdl::DesktopHelp help(app, renderer, session->stage());  // hover captions and Tab outlines
 

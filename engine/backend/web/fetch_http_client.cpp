@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "engine/backend/web/js_bridge.h"
-#include "engine/backend/web/json_text.h"
+#include "engine/json_text.h"
 #include "engine/event_loop.h"
 #include "engine/files.h"
 

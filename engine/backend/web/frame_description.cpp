@@ -1,7 +1,7 @@
 #include "engine/backend/web/frame_description.h"
 
 #include "engine/backend/alert_look.h"
-#include "engine/backend/web/json_text.h"
+#include "engine/json_text.h"
 
 #include <cstdio>
 

@@ -20,7 +20,7 @@
 #include "engine/backend/web/fetch_http_client.h"
 #include "engine/backend/web/frame_description.h"
 #include "engine/backend/web/js_bridge.h"
-#include "engine/backend/web/json_text.h"
+#include "engine/json_text.h"
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/recording_audio.h"
@@ -81,26 +81,16 @@ bool opaquePicture(const DisplayObject& o) {
 
 // Taps and keys as in the headless runner; a `shot` keeps the frame's drawing steps
 // for the page to paint once its pictures have arrived.
-class PageHost final : public SessionHost {
+class PageHost final : public FocusedSessionHost {
 public:
     PageHost(Session& session, VirtualClock& clock, Application& app)
-        : SessionHost(session, clock, app),
-          focus_(app, session.touches(), session.alerts(), session.stage(), session.speech()) {
+        : FocusedSessionHost(session, clock, app) {
         overlay_.setTextMeasurer(measureText);
         focus_.onChoice([&session](const std::string& key, const std::string& value) {
             session.rememberChoice(key, value);
         });
     }
 
-    void tap(float x, float y) override {
-        focus_.pointerUsed();
-        session_.touches().tap(x, y);
-        settle();
-    }
-    void key(Key key) override {
-        focus_.press(key);
-        settle();
-    }
     bool shot(const std::string& file, std::string*) override {
         shots_.push_back(Shot{file, frame()});
         return true;
@@ -123,7 +113,6 @@ public:
     const std::vector<Shot>& shots() const { return shots_; }
 
 private:
-    KeyboardFocus focus_;
     Stage overlay_;
     std::vector<Shot> shots_;
 };

@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "engine/backend/background_voice.h"
+#include "engine/backend/desktop/background_voice.h"
 
 namespace dv {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/backend/desktop_system_services.h"
+#include "engine/backend/desktop/desktop_system_services.h"
 #include "engine/logger.h"
 #include "support/temp_dir.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/speech_dispatcher_voice.h"
+#include "engine/backend/desktop/speech_dispatcher_voice.h"
 
 namespace dv {
 namespace {

@@ -6,45 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/alerts.h"
-#include "engine/clock.h"
-#include "engine/device.h"
-#include "engine/event_loop.h"
-#include "engine/files.h"
-#include "engine/http_client.h"
-#include "engine/logger.h"
-#include "engine/recording_audio.h"
-#include "engine/settings.h"
-#include "engine/stage.h"
-#include "engine/system_services.h"
+#include "engine/machine.h"
 #include "rooms/world.h"
 
 namespace dv::test {
 
-class NoNetwork final : public HttpClient {
-public:
-    void post(const std::string&, const std::vector<std::string>&, const std::string&,
-              std::uint64_t, Done) override {}
-    void download(const std::string&, const std::filesystem::path&, std::uint64_t,
-                  Done) override {}
-    std::size_t pending() const override { return 0; }
-};
-
 // The machine of the fake world; a base class so it exists before the world does.
-struct FakeMachine {
-    VirtualClock clock;
-    EventLoop loop{clock};
-    Stage stage;
-    Alerts alerts{loop};
-    RecordingAudio audio{loop, std::filesystem::temp_directory_path()};
-    Device device{DeviceInfo{}, 1767225600, 7, false};
-    Files files{"resources", "documents", "caches"};
-    NoNetwork http;
-    RecordingSystemServices system;
-    Settings settings;
-    std::vector<std::string> lines;
-    Logger log{[this](std::string_view l) { lines.emplace_back(l); }};
-    Platform platform{loop, stage, alerts, audio, device, files, http, system, settings, log};
+struct FakeMachine : Machine {
+    FakeMachine()
+        : Machine({.files = Files{"resources", "documents", "caches"},
+                   .soundDir = std::filesystem::temp_directory_path()}) {}
 };
 
 class FakeWorld final : private FakeMachine, public rooms::World {
@@ -86,6 +57,7 @@ public:
     void shareApp() override { calls.push_back("share"); }
     void showMoreGames() override { calls.push_back("more games"); }
     void showNextPartStorePage() override { calls.push_back("next part"); }
+    void openPublisherPage() override { calls.push_back("publisher page"); }
 };
 
 }  // namespace dv::test

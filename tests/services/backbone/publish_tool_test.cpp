@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/libzip_extractor.h"
+#include "engine/backend/pugixml_reader.h"
 #include "engine/files.h"
 #include "engine/zip_extractor.h"
 #include "services/backbone/keys.h"
@@ -46,7 +48,7 @@ TEST_F(PublishTool, HostilePackagesComeWithTheirDataKey) {
     ASSERT_TRUE(bytes);
     EXPECT_EQ(r.out, "id hx1\nkey " + backbone::generateDataKey(*bytes, test::testDataRecipe(), quiet) + "\n");
     ASSERT_TRUE(extractZipNow(dir / "hx1.zip", dir / "out").ok);
-    EXPECT_EQ(backbone::packageProblem(dir / "out" / "hx1"), std::nullopt);
+    EXPECT_EQ(backbone::packageProblem(pugixmlReader(), dir / "out" / "hx1"), std::nullopt);
     EXPECT_EQ(run({"pack-hostile", "giant", "hx1", (dir / "x.zip").string()}).status, 1);
     EXPECT_EQ(run({"pack-hostile", "long-list", "caches", (dir / "x.zip").string()}).status, 1);
 }
@@ -102,7 +104,7 @@ TEST_F(PublishTool, PackedArchiveIsAPackageTheGameTakes) {
     EXPECT_EQ(key.out, r.out.substr(r.out.find("key ") + 4));
     const ZipResult unpacked = extractZipNow(out, dir / "unpacked");
     ASSERT_TRUE(unpacked.ok) << unpacked.error;
-    EXPECT_FALSE(backbone::packageProblem(dir / "unpacked" / "news7"));
+    EXPECT_FALSE(backbone::packageProblem(pugixmlReader(), dir / "unpacked" / "news7"));
 }
 
 TEST_F(PublishTool, PackRefusesFoldersTheGameWouldReject) {

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "engine/backend/pugixml_reader.h"
 #include "engine/device.h"
 #include "engine/files.h"
 #include "engine/logger.h"
@@ -95,35 +96,35 @@ protected:
 TEST_F(GamesListFile, BuiltInListLeavesOutTheOwnEntry) {
     write(root / "res/carousel/games.xml", game("qx.a") + game("qx.dv1") + game("qx.b"));
     settings.GAME_SHORTCODE = "qx.dv1";
-    const auto games = loadGamesList(files, device, settings, log);
+    const auto games = loadGamesList(files, pugixmlReader(), device, settings, log);
     ASSERT_TRUE(games);
     ASSERT_EQ(games->size(), 2u);
     EXPECT_EQ((*games)[0].picture, "carousel/qx.a.png");
     EXPECT_EQ((*games)[1].shortcode, "qx.b");
-    EXPECT_EQ(loadGamesList(files, device, settings, log, true)->size(), 3u);
+    EXPECT_EQ(loadGamesList(files, pugixmlReader(), device, settings, log, true)->size(), 3u);
 }
 
 TEST_F(GamesListFile, PackageIsReadFromTheStorageDirectoryOfTheMarket) {
     write(root / "docs/pk1/index.xml", game("qx.a"));
     write(root / "caches/pk1/index.xml", game("qx.c") + game("qx.d"));
     settings.CAROUSEL_ID = "pk1";
-    const auto documents = loadGamesList(files, device, settings, log);
+    const auto documents = loadGamesList(files, pugixmlReader(), device, settings, log);
     ASSERT_TRUE(documents);
     ASSERT_EQ(documents->size(), 1u);
     EXPECT_EQ((*documents)[0].picture, (root / "docs/pk1/qx.a.png").string());
 
     settings.MARKET = "apple";
-    EXPECT_EQ(loadGamesList(files, device, settings, log)->size(), 2u);
+    EXPECT_EQ(loadGamesList(files, pugixmlReader(), device, settings, log)->size(), 2u);
     settings.MARKET.reset();
     device.market = "apple";  // absent market: the platform's target store decides
-    EXPECT_EQ(loadGamesList(files, device, settings, log)->size(), 2u);
+    EXPECT_EQ(loadGamesList(files, pugixmlReader(), device, settings, log)->size(), 2u);
 }
 
 TEST_F(GamesListFile, IconNamesLeavingTheFolderAreRefused) {
     write(root / "res/carousel/games.xml",
           game("qx.a") + game("qx.b", "../../secret.png") + game("qx.c", "sub/x.png") +
               game("qx.d", ".."));
-    const auto games = loadGamesList(files, device, settings, log);
+    const auto games = loadGamesList(files, pugixmlReader(), device, settings, log);
     ASSERT_TRUE(games);
     ASSERT_EQ(games->size(), 1u);
     EXPECT_EQ((*games)[0].shortcode, "qx.a");
@@ -131,7 +132,7 @@ TEST_F(GamesListFile, IconNamesLeavingTheFolderAreRefused) {
 }
 
 TEST_F(GamesListFile, UnreadableListIsReportedNotEmpty) {
-    EXPECT_FALSE(loadGamesList(files, device, settings, log));
+    EXPECT_FALSE(loadGamesList(files, pugixmlReader(), device, settings, log));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("CAROUSEL: cannot read the games list"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/backend/pugixml_reader.h"
 #include "engine/files.h"
 #include "game/hover_help.h"
 #include "game/service_modules.h"

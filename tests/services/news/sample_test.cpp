@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/backend/pugixml_reader.h"
 #include "engine/files.h"
 #include "engine/image_size.h"
 #include "game/messages.h"

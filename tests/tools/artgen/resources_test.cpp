@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/backend/pugixml_reader.h"
 #include "engine/xml_reader.h"
 #include "game/messages.h"
 #include "model/state.h"

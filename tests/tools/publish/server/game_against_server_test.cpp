@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/libzip_extractor.h"
 #include "engine/files.h"
 #include "engine/zip_extractor.h"
 #include "support/program_runner.h"

@@ -4,8 +4,9 @@
 #include <memory>
 #include <thread>
 
+#include "engine/backend/desktop/zip_extraction_thread.h"
+#include "engine/backend/libzip_extractor.h"
 #include "engine/event_loop.h"
-#include "engine/zip_extractor.h"
 
 namespace dv {
 
@@ -38,8 +39,15 @@ private:
 
 }  // namespace
 
-void extractZip(EventLoop& loop, const fs::path& archive, const fs::path& destination,
-                std::function<void(const ZipResult&)> done, ZipLimits limits) {
+class ThreadedZipExtractor final : public ZipExtractor {
+public:
+    void extract(EventLoop& loop, const fs::path& archive, const fs::path& destination,
+                 std::function<void(const ZipResult&)> done, ZipLimits limits) override;
+};
+
+void ThreadedZipExtractor::extract(EventLoop& loop, const fs::path& archive,
+                                   const fs::path& destination,
+                                   std::function<void(const ZipResult&)> done, ZipLimits limits) {
     auto job = std::make_shared<std::unique_ptr<Extraction>>(
         std::make_unique<Extraction>(archive, destination, limits));
     auto callback = std::make_shared<std::function<void(const ZipResult&)>>(std::move(done));
@@ -51,6 +59,11 @@ void extractZip(EventLoop& loop, const fs::path& archive, const fs::path& destin
         if (fn) fn(finished->result());
         return false;
     });
+}
+
+ZipExtractor& threadedZipExtractor() {
+    static ThreadedZipExtractor extractor;
+    return extractor;
 }
 
 }  // namespace dv

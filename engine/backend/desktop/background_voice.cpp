@@ -1,4 +1,4 @@
-#include "engine/backend/background_voice.h"
+#include "engine/backend/desktop/background_voice.h"
 
 #include <pthread.h>
 

@@ -1,4 +1,4 @@
-#include "engine/backend/speech_dispatcher_voice.h"
+#include "engine/backend/desktop/speech_dispatcher_voice.h"
 
 #include <libspeechd.h>
 #include <sys/socket.h>

@@ -1,9 +1,11 @@
-#include "engine/backend/web/portable_digest.h"
+// MD5 (RFC 1321) and base64 (RFC 4648) in plain C++: the same in every build, and
+// nothing for the core to link.
+#include "engine/encoding.h"
 
 #include <array>
 #include <cstdint>
 
-namespace dv::web {
+namespace dv {
 namespace {
 
 constexpr std::array<std::uint32_t, 64> kSine = {
@@ -55,7 +57,7 @@ struct Md5 {
 
 }  // namespace
 
-std::string md5HexPortable(std::string_view data) {
+std::string md5Hex(std::string_view data) {
     Md5 md5;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
     std::size_t whole = data.size() / 64 * 64;
@@ -83,7 +85,7 @@ std::string md5HexPortable(std::string_view data) {
     return out;
 }
 
-std::string base64EncodePortable(std::string_view data) {
+std::string base64Encode(std::string_view data) {
     static constexpr char kAlphabet[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
@@ -105,4 +107,4 @@ std::string base64EncodePortable(std::string_view data) {
     return out;
 }
 
-}  // namespace dv::web
+}  // namespace dv

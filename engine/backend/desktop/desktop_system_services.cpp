@@ -1,4 +1,4 @@
-#include "engine/backend/desktop_system_services.h"
+#include "engine/backend/desktop/desktop_system_services.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
