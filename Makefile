@@ -10,8 +10,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++-14
 
-.PHONY: deps configure build play test bench gallery fuzz clean web web-play deb deb-check \
-	web-archive recipes-check
+.PHONY: deps configure build play test bench gallery fuzz clean web web-play web-check deb \
+	deb-check web-archive recipes-check
 
 deps:
 	bash scripts/install-deps
@@ -41,6 +41,10 @@ web:
 
 web-play:
 	bash scripts/build-web --serve
+
+# Lighthouse's mobile audit of the built page, served as web-play serves it.
+web-check: web
+	bash scripts/web-check
 
 gallery: build
 	$(BUILD)/dustvale --gallery $(BUILD)/gallery/$(GALLERY_LANG) --lang $(GALLERY_LANG)

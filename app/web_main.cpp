@@ -9,7 +9,10 @@
 #include "app/demo_scene.h"
 #include "engine/backend/backend.h"
 #include "engine/backend/web/web_backend.h"
+#include "engine/device.h"
+#include "engine/logger.h"
 #include "game/game.h"
+#include "game/messages.h"
 
 namespace {
 
@@ -31,9 +34,11 @@ dv::BackendOptions optionsFor(const char* lang, double seed, double nowSeconds, 
     return o;
 }
 
-// The one game of the page, for the page's calls.
+// The one game of the page, for the page's calls: `opened` between dv_start and
+// dv_begin, then `game`.
 struct PageGame {
     std::unique_ptr<dv::Application> app;
+    std::unique_ptr<dv::web::WebGame> opened;
     std::unique_ptr<dv::web::WebGame> game;
 };
 
@@ -53,23 +58,39 @@ const char* answer(std::string text) {
 
 extern "C" {
 
-// Starts the game (or the demo scene); "" when it runs, else why it cannot.
+// The message table's code the game would choose for a browser language tag, so the
+// page speaks the game's language before (or without) starting it.
+EMSCRIPTEN_KEEPALIVE const char* dv_language(const char* tag) {
+    dv::DeviceInfo device;
+    dv::applyLocaleTag(device, tag ? tag : "");
+    return answer(dv::detectLanguage(device, device.market, dv::Logger(nullptr)));
+}
+
+// Opens the game's session (or the demo scene's); "" when it opened, else why it
+// cannot. dv_begin then starts it, on a later task of the page.
 EMSCRIPTEN_KEEPALIVE const char* dv_start(const char* lang, double seed, double nowSeconds,
                                           int demo, int offline) {
     PageGame& p = page();
-    if (p.game) return answer("the game is already running");
+    if (p.game || p.opened) return answer("the game is already running");
     p.app = makeApplication(demo != 0);
     dv::BackendOptions options = optionsFor(lang, seed, nowSeconds, offline != 0);
     options.documentsDir = kDocuments;
     // Under the page's persisted folder, so the player's choices outlive the tab.
     options.configDir = std::string(kDocuments) + "/config";
     std::string error;
-    p.game = dv::web::WebGame::open(*p.app, options, &error);
-    if (!p.game) {
+    p.opened = dv::web::WebGame::open(*p.app, options, &error);
+    if (!p.opened) {
         p.app.reset();
         return answer(error.empty() ? "the game cannot start" : error);
     }
     return answer("");
+}
+
+EMSCRIPTEN_KEEPALIVE void dv_begin() {
+    PageGame& p = page();
+    if (!p.opened) return;
+    p.opened->start();
+    p.game = std::move(p.opened);
 }
 
 EMSCRIPTEN_KEEPALIVE double dv_frame(double nowMs, int redraw) {
@@ -83,6 +104,15 @@ EMSCRIPTEN_KEEPALIVE void dv_touch(int phase, float x, float y) {
 
 EMSCRIPTEN_KEEPALIVE int dv_key(const char* name) {
     return page().game && page().game->key(name) ? 1 : 0;
+}
+
+// The mouse over the canvas (over = 0: it left), in virtual-screen points.
+EMSCRIPTEN_KEEPALIVE void dv_pointer(int over, float x, float y) {
+    if (page().game) page().game->pointer(over != 0, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void dv_outlines(int held) {
+    if (page().game) page().game->outlines(held != 0);
 }
 
 EMSCRIPTEN_KEEPALIVE void dv_system_event(const char* type) {

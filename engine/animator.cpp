@@ -128,11 +128,17 @@ int Animator::update(std::int64_t nowMs) {
 }
 
 std::int64_t Animator::nextEventMs(std::int64_t nowMs) const {
+    return nextEventMs(nowMs, [](ObjectId, bool) { return true; });
+}
+
+std::int64_t Animator::nextEventMs(std::int64_t nowMs,
+                                   const std::function<bool(ObjectId, bool)>& counts) const {
     std::int64_t next = -1;
     const auto consider = [&](std::int64_t t) {
         if (t > nowMs && (next < 0 || t < next)) next = t;
     };
     for (const Running& r : running_) {
+        if (!counts(r.target, r.tween.alpha.has_value())) continue;
         if (!r.started) consider(r.startMs <= nowMs ? nowMs + 1 : r.startMs);
         consider(r.startMs + r.tween.durationMs);
     }

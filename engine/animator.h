@@ -39,6 +39,10 @@ public:
     int update(std::int64_t nowMs);
     // Earliest moment after nowMs at which an animation starts or ends, or -1.
     std::int64_t nextEventMs(std::int64_t nowMs) const;
+    // The same among the animations `counts(target, fades)` accepts (fades: the
+    // animation changes the alpha).
+    std::int64_t nextEventMs(std::int64_t nowMs,
+                             const std::function<bool(ObjectId, bool)>& counts) const;
     bool empty() const { return running_.empty(); }
     // The animations that have begun by nowMs (past their delay): their objects,
     // whether they change the alpha (a fade-in starts from an invisible object) and,

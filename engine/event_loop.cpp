@@ -94,13 +94,18 @@ int EventLoop::runDue() {
     return ran;
 }
 
-std::int64_t EventLoop::nextDueMs() const {
+std::int64_t EventLoop::nextTimerMs() const {
     std::int64_t next = -1;
     if (!posted_.empty()) next = nowMs();
     if (!timers_.empty()) {
         const std::int64_t t = timers_.begin()->first.due;
         next = next < 0 ? t : std::min(next, t);
     }
+    return next;
+}
+
+std::int64_t EventLoop::nextDueMs() const {
+    std::int64_t next = nextTimerMs();
     if (animator_) {
         const std::int64_t a = animator_->nextEventMs(nowMs());
         if (a >= 0) next = next < 0 ? a : std::min(next, a);

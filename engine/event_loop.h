@@ -50,6 +50,8 @@ public:
     int runDue();
     // Earliest moment something is scheduled (timer or animation end), or -1.
     std::int64_t nextDueMs() const;
+    // The same for posted work and timers alone, leaving animations to the caller.
+    std::int64_t nextTimerMs() const;
     bool hasPendingWork() const;
 
     // Turns the loop at the current moment until nothing more is due now.

@@ -96,32 +96,44 @@ MessageMap parseMessages(std::string_view content, std::vector<std::string>* pro
 }
 
 int MessageTable::loadDirectory(const std::filesystem::path& dir, const Logger& log) {
+    log_ = log;
     int loaded = 0;
     for (const std::string_view code : kSupportedLanguages) {
-        const std::filesystem::path file = dir / (std::string(code) + ".txt");
-        const std::optional<std::string> content = Files::read(file);
+        std::optional<std::string> content = Files::read(dir / (std::string(code) + ".txt"));
         if (!content) continue;
-        std::vector<std::string> problems;
-        setLanguage(code, parseMessages(*content, &problems));
-        for (const std::string& p : problems) log.line("messages/" + std::string(code) + ".txt " + p);
+        const std::string name(code);
+        tables_.erase(name);
+        unparsed_[name] = std::move(*content);
         ++loaded;
     }
     return loaded;
 }
 
 void MessageTable::setLanguage(std::string_view code, MessageMap messages) {
+    if (const auto waiting = unparsed_.find(code); waiting != unparsed_.end()) unparsed_.erase(waiting);
     tables_[std::string(code)] = std::move(messages);
 }
 
+const MessageMap* MessageTable::table(std::string_view language) const {
+    if (const auto table = tables_.find(language); table != tables_.end()) return &table->second;
+    const auto waiting = unparsed_.find(language);
+    if (waiting == unparsed_.end()) return nullptr;
+    std::vector<std::string> problems;
+    MessageMap& parsed = tables_[waiting->first] = parseMessages(waiting->second, &problems);
+    for (const std::string& p : problems) log_.line("messages/" + waiting->first + ".txt " + p);
+    unparsed_.erase(waiting);
+    return &parsed;
+}
+
 std::string MessageTable::get(std::string_view language, int id) const {
-    if (const auto table = tables_.find(language); table != tables_.end())
-        if (const auto text = table->second.find(id); text != table->second.end()) return text->second;
+    if (const MessageMap* messages = table(language))
+        if (const auto text = messages->find(id); text != messages->end()) return text->second;
     return "INVALID" + std::to_string(id);
 }
 
 bool MessageTable::has(std::string_view language, int id) const {
-    const auto table = tables_.find(language);
-    return table != tables_.end() && table->second.count(id) != 0;
+    const MessageMap* messages = table(language);
+    return messages != nullptr && messages->count(id) != 0;
 }
 
 }  // namespace dv

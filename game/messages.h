@@ -11,9 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/logger.h"
+
 namespace dv {
 
-class Logger;
 struct DeviceInfo;
 
 inline constexpr std::array<std::string_view, 15> kSupportedLanguages = {
@@ -34,7 +35,9 @@ MessageMap parseMessages(std::string_view content, std::vector<std::string>* pro
 class MessageTable {
 public:
     // Loads "<dir>/<code>.txt" for every supported language that has a file.
-    // Returns the number of languages loaded; problems are logged.
+    // Returns the number of languages loaded. A table is parsed when a text of its
+    // language is first asked for (a game speaks one or two of the fifteen), and its
+    // problems are logged then.
     int loadDirectory(const std::filesystem::path& dir, const Logger& log);
     void setLanguage(std::string_view code, MessageMap messages);
 
@@ -44,7 +47,12 @@ public:
     bool has(std::string_view language, int id) const;
 
 private:
-    std::map<std::string, MessageMap, std::less<>> tables_;
+    // The language's messages, parsed now if they were not yet; null without a table.
+    const MessageMap* table(std::string_view language) const;
+
+    mutable std::map<std::string, MessageMap, std::less<>> tables_;
+    mutable std::map<std::string, std::string, std::less<>> unparsed_;  // code -> file content
+    Logger log_;
 };
 
 }  // namespace dv

@@ -14,15 +14,25 @@
   const W = 1024, H = 640;
   const params = new URLSearchParams(location.search);
   const $ = (id) => document.getElementById(id);
-  const stats = { frames: 0, sounds: 0, firstFrameMs: null };
+  const stats = { frames: 0, turns: 0, sounds: 0, firstFrameMs: null };
   const dustvale = { stats, ready: null };
   window.dustvale = dustvale;
 
   function showMessage(text) {
+    document.body.classList.add('stopped');
     $('loading').hidden = true;
+    $('game').hidden = true;
     const m = $('message');
     m.textContent = text;
     m.hidden = false;
+  }
+
+  // A line that shows for a while over the game (role=status: read out once).
+  function showNotice(text, ms = 8000) {
+    const n = $('notice');
+    n.textContent = text;
+    n.hidden = false;
+    setTimeout(() => { n.hidden = true; }, ms);
   }
 
   function progress(fraction) {
@@ -119,35 +129,54 @@
   }
 
   // ---- sound: Web Audio, started by the first touch or key as browsers require.
-  function sounds() {
-    let ctx = null;
+  // A running audio context costs the renderer CPU even in silence (it renders
+  // silence continuously), so it sleeps a moment after the last sound has ended.
+  const AUDIO_IDLE_MS = 2000;
+
+  function sounds(locate) {
+    let ctx = null, unlocked = false, playing = 0, idleTimer = null;
     const buffers = new Map();
+    const rest = () => {
+      clearTimeout(idleTimer);
+      idleTimer = setTimeout(() => { if (playing === 0 && ctx.state === 'running') ctx.suspend(); }, AUDIO_IDLE_MS);
+    };
     return {
       unlock() {
         if (!ctx) {
           const AC = window.AudioContext || window.webkitAudioContext;
           if (AC) ctx = new AC();
         }
-        if (ctx && ctx.state === 'suspended') ctx.resume();
+        if (!ctx) return;
+        if (!unlocked) {
+          unlocked = true;
+          ctx.resume().then(() => { if (playing === 0) rest(); });
+        }
       },
-      state: () => (ctx ? ctx.state : 'none'),
+      // 'running' once the player's first touch or key allowed sound, though the
+      // context may be asleep between sounds.
+      state: () => (!ctx ? 'none' : unlocked ? 'running' : ctx.state),
       // A sound asked for before the first touch is not heard: browsers allow no
       // sound until the player has acted on the page.
       async play(file) {
-        if (!ctx || ctx.state !== 'running') return;
+        if (!ctx || !unlocked) return;
+        ++playing;
+        clearTimeout(idleTimer);
         try {
+          if (ctx.state !== 'running') await ctx.resume();
           let buffer = buffers.get(file);
           if (!buffer) {
-            const res = await fetch('resources/' + file);
+            const res = await fetch(locate(file));
             buffer = await ctx.decodeAudioData(await res.arrayBuffer());
             buffers.set(file, buffer);
           }
           const src = ctx.createBufferSource();
           src.buffer = buffer;
           src.connect(ctx.destination);
+          src.onended = () => { if (--playing === 0) rest(); };
           src.start();
           stats.sounds++;
         } catch (e) {
+          if (--playing === 0) rest();
           console.warn(`audio: cannot play ${file}: ${e.message}`);
         }
       },
@@ -157,11 +186,14 @@
   const PHONE = /Android|iPhone|iPad/i;
   const VOICES = { zhs: 'zh-CN', zht: 'zh-TW', ido: 'id', tl: 'fil' };
 
-  function host(Module, canvas, wake) {
+  function host(Module, canvas, listing, wake) {
     const texts = new TextSetter();
-    const pictures = new Pictures((path) => Module.FS.readFile(path), () => repaint());
+    // Pictures and sounds are served under names carrying their content's digest.
+    const locate = (file) => listing.names[file] || 'resources/' + file;
+    const pictures = new Pictures((path) => Module.FS.readFile(path), () => repaint(), locate);
+    window.addEventListener('online', () => pictures.online());
     const painter = new Painter(pictures, texts);
-    const audio = sounds();
+    const audio = sounds(locate);
     const ctx = canvas.getContext('2d', { alpha: false });
     let last = null, view = { scale: 1, left: 0, top: 0 }, repaintOwed = false;
 
@@ -174,9 +206,6 @@
       canvas.height = Math.round(ch * dpr);
       const scale = Math.min(cw / W, ch / H);
       view = { scale, left: (cw - W * scale) / 2, top: (ch - H * scale) / 2, dpr };
-      // A touch screen held upright: the game is letterboxed, and asks to be turned.
-      const touchScreen = navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches;
-      $('turn').hidden = !(ch > cw && touchScreen);
     }
 
     function paint() {
@@ -192,6 +221,8 @@
       if (stats.firstFrameMs === null) {
         stats.firstFrameMs = performance.now();  // since the navigation started
         $('loading').hidden = true;
+        document.body.classList.add('playing');
+        if (dustvale.onFirstFrame) setTimeout(dustvale.onFirstFrame, 0);
       }
     }
 
@@ -203,12 +234,21 @@
 
     return {
       texts, pictures, painter, audio, layoutCanvas, repaint,
-      toVirtual(clientX, clientY) {
-        const x = (clientX - view.left) / view.scale, y = (clientY - view.top) / view.scale;
-        return [Math.max(0, Math.min(W, x)), Math.max(0, Math.min(H, y))];
+      // The screen's point under a client position, measured on the canvas as laid
+      // out now, so it holds under the browser's zoom and a pinch.
+      toVirtual(clientX, clientY, clamp = true) {
+        const r = canvas.getBoundingClientRect();
+        const scale = Math.min(r.width / W, r.height / H);
+        const x = (clientX - r.left - (r.width - W * scale) / 2) / scale;
+        const y = (clientY - r.top - (r.height - H * scale) / 2) / scale;
+        return clamp ? [Math.max(0, Math.min(W, x)), Math.max(0, Math.min(H, y))] : [x, y];
       },
+      lastFrame: () => last,
+      setHand(hand) { canvas.style.cursor = hand ? 'pointer' : ''; },
       // The imports of engine/backend/web/dustvale_web.js:
-      draw(steps) { last = steps; paint(); },
+      // Painted on the display's next frame, in a task of its own: a turn of the game
+      // and the painting of its frame never make one long task together.
+      draw(steps) { last = steps; repaint(); },
       measureText: (t, lang, size, bold, maxWidth) => texts.measure(t, lang, size, bold, maxWidth),
       pictureOpaque: (file) => pictures.opaque(file),
       // done(status, tooLarge, bytes, error): status 0 when no HTTP answer came.
@@ -295,12 +335,16 @@
     let rafOwed = false, timer = null, redraw = false;
     const turn = () => {
       rafOwed = false;
+      stats.turns++;
       if (timer) { clearTimeout(timer); timer = null; }
       const wait = Module._dv_frame(performance.now(), redraw ? 1 : 0);
       redraw = false;
+      stats.idle = wait < 0;
       if (wait < 0) return;  // idle until the player acts or an answer arrives
+      // Animations turn with the display's frames; a timer's moment is met by the
+      // timer itself (a millisecond late, never early, so it is due when it runs).
       if (wait <= 16) wake();
-      else timer = setTimeout(wake, wait - 8);
+      else timer = setTimeout(turn, wait + 1);
     };
     const wake = () => {
       if (rafOwed) return;
@@ -325,7 +369,20 @@
       send(0, e);
       e.preventDefault();
     });
-    canvas.addEventListener('pointermove', (e) => { if (e.pointerId === down) send(1, e); });
+    // The mouse (or a hovering pen) names the spot under it; touches never hover.
+    const hover = (e) => {
+      if (e.pointerType === 'touch') return;
+      const [x, y] = h.toVirtual(e.clientX, e.clientY, false);
+      Module._dv_pointer(1, x, y);
+      loop.wake();
+    };
+    const unhover = () => { Module._dv_pointer(0, 0, 0); loop.wake(); };
+    canvas.addEventListener('pointermove', (e) => {
+      if (e.pointerId === down) send(1, e);
+      hover(e);
+    });
+    canvas.addEventListener('pointerleave', (e) => { if (e.pointerType !== 'touch') unhover(); });
+    canvas.addEventListener('pointerdown', (e) => { if (e.pointerType === 'touch') unhover(); });
     canvas.addEventListener('pointerup', (e) => {
       if (e.pointerId !== down) return;
       down = null;
@@ -336,8 +393,18 @@
       down = null;
       send(3, e);
     });
+    // Held Tab outlines every spot (C, the caption mode, is one of the game's keys).
+    const outlines = (held) => { Module._dv_outlines(held ? 1 : 0); loop.wake(); };
+    window.addEventListener('keyup', (e) => { if (e.key === 'Tab') outlines(false); });
+    window.addEventListener('blur', () => outlines(false));
     window.addEventListener('keydown', (e) => {
       h.audio.unlock();
+      const plain = !e.ctrlKey && !e.metaKey && !e.altKey;
+      if (e.key === 'Tab' && plain) {
+        e.preventDefault();
+        if (!e.repeat) outlines(true);
+        return;
+      }
       if (e.key === 'F11') {
         e.preventDefault();
         if (document.fullscreenElement) document.exitFullscreen();
@@ -345,7 +412,7 @@
         return;
       }
       const name = KEYS[e.key];
-      if (!name || e.ctrlKey || e.metaKey || e.altKey) return;
+      if (!name || !plain || (e.repeat && name === 'C')) return;
       if (Module.ccall('dv_key', 'number', ['string'], [name])) {
         e.preventDefault();
         loop.wake();
@@ -413,30 +480,49 @@
     return { status: result.status, out: result.out, error: result.error, shots };
   }
 
+  // The page's texts in the game's language, from the tables the bundle brought.
+  function pageTexts(Module, tag) {
+    const language = Module.ccall('dv_language', 'string', ['string'], [tag]);
+    const texts = new PageTexts(language, (code) => {
+      try { return Module.FS.readFile(`/res/messages/${code}.txt`, { encoding: 'utf8' }); } catch (e) { return null; }
+    });
+    texts.apply(document);
+    return texts;
+  }
+
+  // The offline copy is made once the game shows, from what the page fetched (the
+  // browser's cache holds the versioned files), so nothing is sent twice.
+  function offlineCopy() {
+    if (!('serviceWorker' in navigator) || params.has('nosw')) return;
+    const warm = () => navigator.serviceWorker.ready
+      .then((reg) => reg.active && reg.active.postMessage({ warm: true }));
+    // A new build's worker taking over starts its copy from its own empty cache.
+    navigator.serviceWorker.addEventListener('controllerchange', () => warm().catch(() => {}));
+    navigator.serviceWorker.register('service-worker.js').then(warm)
+      .catch((e) => console.warn('offline: ', e));
+  }
+
   async function main() {
-    if ('serviceWorker' in navigator && !params.has('nosw')) {
-      navigator.serviceWorker.register('service-worker.js').catch((e) => console.warn('offline: ', e));
-    }
     const scripted = params.has('script') || params.get('files') === '1';
-    if (!scripted && !(await holdTheGameLock())) {
-      showMessage('Dustvale is already open in another tab or window. Play there, or close it and reload this page.');
-      return;
-    }
-    const listing = await (await fetch('resources.json')).json();
+    // Asked at once, answered once the page can say why in the game's language.
+    const gameLock = scripted ? Promise.resolve(true) : holdTheGameLock();
+    // The first paint comes before any large download, so it waits for nothing.
+    await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    const listing = await (await fetch('resources.json', { cache: 'no-cache' })).json();
     const bundleSize = listing.files.reduce((n, f) => n + f.size, 0);
     let wasmDone = 0, bundleDone = 0;
-    const wasmSize = 2.5e6;
+    const wasmSize = listing.programBytes || 2.5e6;
     const update = () => progress((Math.min(wasmDone, wasmSize) + bundleDone) / (wasmSize + bundleSize));
     const [bundle] = await Promise.all([
-      fetchBytes('resources.bin', (n) => { bundleDone = n; update(); }),
+      fetchBytes(listing.bundle, (n) => { bundleDone = n; update(); }),
       loadFonts(),
     ]);
     let loop = null;
     const canvas = $('game');
     const Module = await createDustvale({
-      locateFile: (f) => f,
+      locateFile: (f) => listing.program[f] || f,
       instantiateWasm(imports, done) {
-        fetchBytes('dustvale.wasm', (n) => { wasmDone = n; update(); })
+        fetchBytes(listing.program['dustvale.wasm'], (n) => { wasmDone = n; update(); })
           .then((bytes) => WebAssembly.instantiate(bytes, imports))
           .then((r) => done(r.instance));
         return {};
@@ -444,12 +530,23 @@
       print: (t) => console.log(t),
       printErr: (t) => console.log(t),
     });
-    const h = host(Module, canvas, () => loop && loop.wake());
+    performance.mark('dv-program');
+    const h = host(Module, canvas, listing, () => loop && loop.wake());
     Module.dustvaleHost = h;
     writeResources(Module.FS, listing, bundle);
+    performance.mark('dv-resources');
+    const tag = params.get('lang') || navigator.language.replace('-', '_');
+    const texts = pageTexts(Module, tag);
+    dustvale.texts = texts;
+    h.texts.prepare(texts.language);
+    if (!(await gameLock)) {
+      showMessage(texts.get('alreadyOpen'));
+      return;
+    }
     const files = storage(Module);
     // Without the browser's storage (a private window may refuse it) the game still
-    // plays, as on a desktop whose documents folder cannot be written; nothing is kept.
+    // plays, as on a desktop whose documents folder cannot be written; nothing is kept,
+    // and the player is told so once.
     await files.mount().catch((e) => {
       console.warn(`files: the browser's storage cannot be used (${e.message || e}); nothing will be saved`);
       dustvale.unsaved = true;
@@ -459,6 +556,9 @@
     dustvale.runScript = (text, o) => runScript(Module, h, text, o);
     dustvale.describe = () => Module.ccall('dv_describe', 'string', [], []);
     dustvale.audioState = () => h.audio.state();
+    dustvale.pictures = h.pictures;
+    dustvale.listing = listing;
+    dustvale.lastFrame = () => h.lastFrame();
 
     if (params.get('files') === '1') {
       $('loading').hidden = true;
@@ -467,6 +567,7 @@
     }
     if (scripted) {
       $('loading').hidden = true;
+      document.body.classList.add('playing');  // the lines take the screen
       const text = await (await fetch(params.get('script'))).text();
       const r = await dustvale.runScript(text, {
         lang: params.get('lang') || '', seed: Number(params.get('seed') ?? 1),
@@ -480,23 +581,30 @@
 
     h.layoutCanvas();
     loop = frameLoop(Module, h);
-    const why = Module.ccall('dv_start', 'string', ['string', 'number', 'number', 'number', 'number'], [
-      params.get('lang') || navigator.language.replace('-', '_'),
-      params.has('seed') ? Number(params.get('seed')) : -1,
+    dustvale.loop = loop;
+    const why = Module.ccall('dv_start', 'string',
+                             ['string', 'number', 'number', 'number', 'number'], [
+      tag, params.has('seed') ? Number(params.get('seed')) : -1,
       params.has('now') ? Number(params.get('now')) : -1,
       params.get('demo') === '1' ? 1 : 0, params.get('offline') === '1' ? 1 : 0]);
-    if (why) { showMessage('Dustvale cannot start: ' + why); return; }
+    if (why) { showMessage(texts.get('cannotStart') + '\n' + why); return; }
+    // The game starts on a task of its own after the session's: two shorter tasks
+    // keep the page answering while it starts.
+    await new Promise((r) => setTimeout(r, 0));
+    Module.ccall('dv_begin', null, [], []);
+    performance.mark('dv-started');
+    if (dustvale.unsaved) showNotice(texts.get('unsaved'));
     wireInput(Module, canvas, h, loop);
     window.addEventListener('pagehide', () => files.flush());
     loop.wake();
     // Once playing, the rest of the game is fetched in the background for offline play.
-    if (navigator.serviceWorker) {
-      navigator.serviceWorker.ready.then((reg) => reg.active && reg.active.postMessage({ warm: true }));
-    }
+    if (stats.firstFrameMs !== null) offlineCopy();
+    else dustvale.onFirstFrame = offlineCopy;
   }
 
   dustvale.ready = main().catch((e) => {
     console.error(e);
-    showMessage('Dustvale cannot start: ' + e.message);
+    const texts = dustvale.texts;
+    showMessage((texts ? texts.get('cannotStart') : 'Dustvale cannot start.') + '\n' + e.message);
   });
 })();

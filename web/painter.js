@@ -1,7 +1,8 @@
 // Paints the game's drawing steps (see engine/backend/web/frame_description.h) on a
 // 2D canvas context already scaled to the 1024 x 640 virtual screen. Pictures are
 // fetched and decoded by the browser the first time a step names them; until then
-// the step is skipped and `onArrival` asks for the frame again.
+// the step is skipped and `onArrival` asks for the frame again. A fetch that failed
+// is tried again (see Pictures.scheduleRetry), and its arrival paints the frame too.
 'use strict';
 
 // Decoded pictures kept at most, as the desktop keeps a texture budget: the views
@@ -9,13 +10,24 @@
 // cache) when they show.
 const PICTURE_BUDGET_BYTES = 96 << 20;
 
+// A picture whose fetch failed for a reason that may pass (no network, a server
+// error) is asked for again: at once when the browser says it is back online, and
+// after a pause that doubles from the first to the longest while it stays away.
+const RETRY_FIRST_MS = 1000;
+const RETRY_LONGEST_MS = 30000;
+
 class Pictures {
-  constructor(readFile, onArrival) {
+  // `locate` turns a resource's name into the address it is served under.
+  constructor(readFile, onArrival, locate = (file) => 'resources/' + file) {
     this.readFile = readFile;  // absolute paths: files the game wrote (news pictures)
     this.onArrival = onArrival;
+    this.locate = locate;
     this.entries = new Map();  // file -> {state, image, opaque}, least recently drawn first
     this.tinted = new Map();
     this.bytes = 0;
+    this.failed = new Set();   // files to fetch again
+    this.retryMs = RETRY_FIRST_MS;
+    this.retryTimer = null;
   }
 
   get(file) {
@@ -42,26 +54,69 @@ class Pictures {
   }
 
   async load(file, e) {
+    let passing = false;  // whether asking again may succeed
     try {
       let blob;
       if (file.startsWith('/')) {
         const type = /\.png$/i.test(file) ? 'image/png' : 'image/jpeg';
         blob = new Blob([this.readFile(file)], { type });
       } else {
-        const res = await fetch('resources/' + file);
-        if (!res.ok) throw new Error(`HTTP ${res.status}`);
+        passing = true;
+        const res = await fetch(this.locate(file));
+        if (!res.ok) {
+          // A missing file stays missing; a busy or failing server may recover.
+          passing = res.status >= 500 || res.status === 408 || res.status === 429;
+          throw new Error(`HTTP ${res.status}`);
+        }
         blob = await res.blob();
+        passing = false;
       }
       e.image = await createImageBitmap(blob);
       // A JPEG has no transparency; PNGs are drawn over what lies below them.
       e.opaque = /\.jpe?g$/i.test(file);
       e.state = 'ready';
       this.bytes += e.image.width * e.image.height * 4;
+      this.retryMs = RETRY_FIRST_MS;
       this.keepWithinBudget(file);
       this.onArrival(file);
     } catch (err) {
       e.state = 'failed';
       console.warn(`RENDER: cannot decode ${file}: ${err.message}`);
+      if (passing) {
+        this.failed.add(file);
+        this.scheduleRetry();
+      }
+    }
+  }
+
+  scheduleRetry() {
+    if (this.retryTimer !== null || this.failed.size === 0) return;
+    // Offline, only the browser's 'online' event brings a retry (see online()).
+    if (typeof navigator !== 'undefined' && navigator.onLine === false) return;
+    const wait = this.retryMs;
+    this.retryMs = Math.min(this.retryMs * 2, RETRY_LONGEST_MS);
+    this.retryTimer = setTimeout(() => {
+      this.retryTimer = null;
+      this.retryFailed();
+    }, wait);
+  }
+
+  // The network is back: every picture that failed is asked for again now.
+  online() {
+    if (this.retryTimer !== null) clearTimeout(this.retryTimer);
+    this.retryTimer = null;
+    this.retryMs = RETRY_FIRST_MS;
+    this.retryFailed();
+  }
+
+  retryFailed() {
+    const files = [...this.failed];
+    this.failed.clear();
+    for (const file of files) {
+      const e = this.entries.get(file);
+      if (!e || e.state !== 'failed') continue;  // released, or already on its way
+      e.state = 'loading';
+      this.load(file, e);
     }
   }
 

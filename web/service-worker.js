@@ -1,18 +1,29 @@
 // Offline play: the page, the program and the resource bundle are cached when the
 // worker installs; pictures and sounds as they are fetched, and all of them once the
-// game is running (the page asks with a "warm" message). Answers come from the cache
-// first. The build writes its version below, so every build is a new worker to the
-// browser: it installs beside the old one, takes over, and drops the old cache.
+// game is running (the page asks with a "warm" message).
+//
+// Every file but the few with fixed names (the page, resources.json, the manifest)
+// carries a digest of its content in its name, so it is answered from the cache
+// first: a new build is new names. The fixed names are asked of the network first,
+// so a returning visitor gets the new build's page and listing, and the cache only
+// when offline. The build writes its version below, a digest of every file cached,
+// so every build is a new worker to the browser: it installs beside the old one,
+// takes over, and drops the old cache.
 'use strict';
 
 const VERSION = '@VERSION@';
 const CACHE = 'dustvale-' + VERSION;
+const FIXED = new Set(['./', 'index.html', 'resources.json', 'manifest.webmanifest']);
 
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    const listing = await (await fetch('resources.json', { cache: 'no-store' })).json();
+    const listing = await (await fetch('resources.json', { cache: 'no-cache' })).json();
     const cache = await caches.open(CACHE);
-    await cache.addAll(listing.shell.map((f) => new Request(f, { cache: 'no-store' })));
+    // Versioned files may come from the browser's cache, where the page just put
+    // them: the shell is sent once. Fixed names are checked with the server.
+    await cache.addAll(listing.shell.map((f) => new Request(f, { cache: FIXED.has(f) ? 'no-cache' : 'default' })));
+    await cache.put('resources.json', new Response(JSON.stringify(listing),
+                                                   { headers: { 'Content-Type': 'application/json' } }));
     await self.skipWaiting();
   })());
 });
@@ -38,6 +49,28 @@ self.addEventListener('message', (event) => {
   })());
 });
 
+async function networkFirst(request, key) {
+  const cache = await caches.open(CACHE);
+  try {
+    const res = await fetch(request, { cache: 'no-cache' });
+    if (res.ok) await cache.put(key, res.clone());
+    return res;
+  } catch (e) {
+    const hit = await cache.match(key, { ignoreSearch: true });
+    if (hit) return hit;
+    throw e;
+  }
+}
+
+async function cacheFirst(request, key, keep) {
+  const cache = await caches.open(CACHE);
+  const hit = await cache.match(key, { ignoreSearch: true });
+  if (hit) return hit;
+  const res = await fetch(request);
+  if (res.ok && keep) await cache.put(key, res.clone());
+  return res;
+}
+
 self.addEventListener('fetch', (event) => {
   const url = new URL(event.request.url);
   // Only the game's own files; the publisher's server is always asked.
@@ -45,12 +78,7 @@ self.addEventListener('fetch', (event) => {
   const scope = new URL(self.registration.scope);
   if (!url.pathname.startsWith(scope.pathname)) return;
   const key = url.pathname.slice(scope.pathname.length) || './';
-  event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    const hit = await cache.match(key, { ignoreSearch: true });
-    if (hit) return hit;
-    const res = await fetch(event.request);
-    if (res.ok && !url.search) cache.put(key, res.clone());
-    return res;
-  })());
+  if (key === 'service-worker.js') return;
+  event.respondWith(FIXED.has(key) ? networkFirst(event.request, key)
+                                   : cacheFirst(event.request, key, !url.search));
 });

@@ -53,6 +53,15 @@ class TextSetter {
     return this.ctx.measureText(text).width;
   }
 
+  // Readies the language's line breaking and face before the first frame needs them
+  // (the first segmenter of a page costs some milliseconds), while the page waits for
+  // the network anyway.
+  prepare(language) {
+    this.pieces('Dustvale', language);
+    this.ctx.font = `20px "${TextSetter.face(language)[0]}"`;
+    this.ctx.measureText('Dustvale');
+  }
+
   // Pieces between the places a line may break: after white space, and between the
   // words of scripts written without spaces (Thai, Japanese, Chinese). Punctuation
   // stays with the word before it.

@@ -158,6 +158,17 @@ std::optional<Rect> FrameTracker::changedArea(const FrameContents& next) const {
     return changed.value_or(Rect{});
 }
 
+std::int64_t FrameTracker::nextSeenEventMs(const Animator& animator, const Stage& stage,
+                                           std::int64_t nowMs) const {
+    if (animator.empty() || stage.order().empty()) return -1;
+    const ObjectId lowestSeen = stage.order()[firstSeen(stage, opaque_)];
+    return animator.nextEventMs(nowMs, [&](ObjectId target, bool fades) {
+        const DisplayObject* o = stage.get(target);
+        return o != nullptr && o->visible && (o->alpha > 0 || fades) &&
+               !stage.isBelow(target, lowestSeen);
+    });
+}
+
 std::optional<std::int64_t> FrameTracker::nextSeenChangeMs(const Animator& animator,
                                                            const Stage& stage,
                                                            std::int64_t nowMs) const {

@@ -61,6 +61,12 @@ public:
     std::optional<std::int64_t> nextSeenChangeMs(const Animator& animator, const Stage& stage,
                                                  std::int64_t nowMs) const;
 
+    // When an animation of something that can be seen next starts or ends (-1: none).
+    // An animation nobody can see changes no frame; its end runs whenever the loop
+    // next catches up, so a host may sleep through it.
+    std::int64_t nextSeenEventMs(const Animator& animator, const Stage& stage,
+                                 std::int64_t nowMs) const;
+
     bool needsFrame(std::uint64_t fingerprint) const { return !shown_ || *shown_ != fingerprint; }
     void presented(std::uint64_t fingerprint) {
         shown_ = fingerprint;

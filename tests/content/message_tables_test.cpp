@@ -152,7 +152,7 @@ TEST(EnglishMessages, HoldEveryIdTheGameShows) {
     const std::vector<std::pair<int, int>> ranges = {
         {1, 1},       {241, 249},   {251, 273},   {278, 317},   {319, 342},
         {345, 348},   {370, 372},   {377, 475},   {477, 525},   {1025, 1025},
-        {1032, 1032}, {1038, 1038}, {1106, 1119},
+        {1032, 1032}, {1038, 1038}, {1106, 1119}, {1300, 1303},
     };
     std::vector<int> missing;
     for (const auto& [first, last] : ranges)

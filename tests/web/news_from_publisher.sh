@@ -9,7 +9,7 @@
 set -euo pipefail
 build=$1 src=$2 site=$3
 here=$(cd "$(dirname "$0")" && pwd)
-if [ ! -f "$site/dustvale.wasm" ]; then echo "no web build in $site (scripts/build-web)"; exit 77; fi
+if [ ! -f "$site/resources.json" ]; then echo "no web build in $site (scripts/build-web)"; exit 77; fi
 if [ ! -x "${CHROMIUM:-/usr/bin/chromium}" ]; then echo "no chromium"; exit 77; fi
 work=$(mktemp -d)
 server=""

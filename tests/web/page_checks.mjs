@@ -11,7 +11,7 @@ import path from 'node:path';
 import { servePage, launchBrowser } from './page_support.mjs';
 
 const site = process.argv[2];
-if (!fs.existsSync(path.join(site, 'dustvale.wasm'))) {
+if (!fs.existsSync(path.join(site, 'resources.json'))) {
   console.log(`no web build in ${site} (scripts/build-web)`);
   process.exit(77);
 }
@@ -80,7 +80,8 @@ try {
     figure('bytes_before_first_frame', server.served.bytes - before);
     figure('first_frame_cold_ms', Math.round(ms));
     figure('first_frame_cold_wall_ms', Date.now() - t0);
-    figure('wasm_bytes', fs.statSync(path.join(site, 'dustvale.wasm')).size);
+    const program = JSON.parse(fs.readFileSync(path.join(site, 'resources.json'))).program;
+    figure('wasm_bytes', fs.statSync(path.join(site, program['dustvale.wasm'])).size);
     await shot(page, 'title.png');
     await intoTheFirstView(page, click);
     check((await describe(page)).startsWith('view=1 ') && (await describe(page)).includes('screen=view'),
@@ -145,7 +146,8 @@ try {
     // Held upright, the screen letterboxes and the page asks to turn the phone.
     await page.setViewport({ ...phone, width: 390, height: 844, isLandscape: false });
     await sleep(300);
-    check(await page.$eval('#turn', (e) => !e.hidden), 'a phone held upright is asked to turn');
+    check(await page.$eval('#turn', (e) => getComputedStyle(e).display !== 'none'),
+          'a phone held upright is asked to turn');
     await shot(page, 'phone-upright.png');
     await page.setViewport(phone);
 

@@ -10,6 +10,8 @@ const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.css': 'text/css', '.webmanifest': 'application/manifest+json',
                 '.wav': 'audio/wav', '.ogg': 'audio/ogg', '.mp3': 'audio/mpeg' };
 
+const VERSIONED = /\.[0-9a-f]{12}\.[A-Za-z0-9]+$/;
+
 // Counts what it sends, so a test can tell the bytes a page load costs.
 export function servePage(root) {
   const served = { bytes: 0, requests: [] };
@@ -26,8 +28,10 @@ export function servePage(root) {
     const body = fs.readFileSync(file);
     served.bytes += body.length;
     served.requests.push({ path: rel, bytes: body.length, at: Date.now() });
+    // As scripts/serve-web: a name with a content digest may be kept for a year.
+    const cache = VERSIONED.test(rel) ? 'public, max-age=31536000, immutable' : 'no-cache';
     res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-                         'Content-Length': body.length, 'Cache-Control': 'no-cache' });
+                         'Content-Length': body.length, 'Cache-Control': cache });
     res.end(body);
   });
   return new Promise((resolve) => {

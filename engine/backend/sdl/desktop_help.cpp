@@ -5,8 +5,7 @@
 namespace dv::sdl {
 
 DesktopHelp::DesktopHelp(Application& app, StageRenderer& renderer, const Stage& stage)
-    : app_(app), renderer_(renderer), stage_(stage) {
-    overlay_.setTextMeasurer(renderer_.measurer());
+    : renderer_(renderer), help_(app, stage, renderer.measurer()) {
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
     arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
 }
@@ -20,42 +19,27 @@ DesktopHelp::~DesktopHelp() {
 void DesktopHelp::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_MOUSEMOTION:
-            // Positions are in the virtual screen already (the renderer's logical size);
-            // the letterbox bars lie outside it.
-            if (e.motion.x >= 0 && e.motion.y >= 0 && e.motion.x <= kScreenWidth &&
-                e.motion.y <= kScreenHeight) {
-                state_.pointerX = static_cast<float>(e.motion.x);
-                state_.pointerY = static_cast<float>(e.motion.y);
-            } else {
-                state_.pointerX.reset();
-            }
+            // Positions are in the virtual screen already (the renderer's logical size).
+            help_.pointerAt(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.keysym.sym == SDLK_TAB) state_.outlines = e.type == SDL_KEYDOWN;
+            if (e.key.keysym.sym == SDLK_TAB) help_.setOutlines(e.type == SDL_KEYDOWN);
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_LEAVE) state_.pointerX.reset();
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) state_.outlines = false;
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) help_.pointerGone();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) help_.setOutlines(false);
             break;
         default:
             break;
     }
 }
 
-const Stage* DesktopHelp::compose() {
-    hovered_.reset();
-    state_.pointerCaption = app_.captionMode() != CaptionMode::Off;
-    overlayShown_ = state_.outlines || state_.pointerX.has_value();
-    if (!overlayShown_) return nullptr;
-    state_.keepClear = keepClearOf(stage_, app_);
-    hovered_ = composeHelp(overlay_, app_.hoverTargets(), state_);
-    return &overlay_;
-}
+const Stage* DesktopHelp::compose() { return shown_ = help_.compose(); }
 
 void DesktopHelp::draw() {
-    if (overlayShown_) renderer_.drawOver(overlay_);
-    const bool hand = hovered_.has_value();
+    if (shown_) renderer_.drawOver(*shown_);
+    const bool hand = help_.overSpot();
     if (hand != handShown_) {
         if (SDL_Cursor* c = hand ? hand_ : arrow_) SDL_SetCursor(c);
         handShown_ = hand;

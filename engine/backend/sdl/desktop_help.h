@@ -1,8 +1,6 @@
 #pragma once
-#include <optional>
-
 #include "engine/application.h"
-#include "engine/backend/help_overlay.h"
+#include "engine/backend/pointer_help.h"
 #include "engine/backend/sdl/stage_renderer.h"
 
 union SDL_Event;
@@ -10,9 +8,8 @@ struct SDL_Cursor;
 
 namespace dv::sdl {
 
-// The window's help for a player with a mouse: over a spot the game would act on,
-// the pointer turns into a hand and the spot's name shows beside it; holding Tab
-// outlines every such spot; the C key steps the caption mode of the game.
+// The window's help for a player with a mouse (see PointerHelp) over SDL's events,
+// drawn by the window's renderer, with the system's hand cursor over a spot.
 class DesktopHelp {
 public:
     // `stage` is the game's: its texts are what the caption keeps clear of.
@@ -30,13 +27,9 @@ public:
     void draw();
 
 private:
-    Application& app_;
     StageRenderer& renderer_;
-    const Stage& stage_;
-    Stage overlay_;
-    HelpState state_;
-    std::optional<std::size_t> hovered_;
-    bool overlayShown_ = false;
+    PointerHelp help_;
+    const Stage* shown_ = nullptr;
     SDL_Cursor* hand_ = nullptr;
     SDL_Cursor* arrow_ = nullptr;
     bool handShown_ = false;

@@ -46,4 +46,7 @@ mergeInto(LibraryManager.library, {
   dvjs_log: function (line) {
     console.log(UTF8ToString(line));
   },
+  dvjs_set_hand: function (hand) {
+    Module.dustvaleHost.setHand(hand !== 0);
+  },
 });

@@ -23,4 +23,6 @@ void dvjs_speak(const char* text, const char* language);
 void dvjs_hand_off(const char* kind, const char* address, const char* text);
 int dvjs_has_sms();
 void dvjs_log(const char* line);
+// The pointer's look over the canvas: the hand over a spot the game acts on.
+void dvjs_set_hand(int hand);
 }

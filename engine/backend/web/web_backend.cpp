@@ -12,6 +12,7 @@
 #include "engine/backend/hand_off_printer.h"
 #include "engine/backend/keyboard_focus.h"
 #include "engine/backend/keys.h"
+#include "engine/backend/pointer_help.h"
 #include "engine/backend/script.h"
 #include "engine/backend/session.h"
 #include "engine/backend/session_host.h"
@@ -138,6 +139,8 @@ struct WebGame::Parts {
     std::unique_ptr<PageHost> host;
     FrameTracker frames{opaquePicture};
     std::optional<double> originMs;
+    std::unique_ptr<PointerHelp> help;  // the mouse's names, hand and Tab outlines
+    bool handShown = false;
 };
 
 WebGame::WebGame(std::unique_ptr<Parts> parts) : p_(std::move(parts)) {}
@@ -152,10 +155,15 @@ std::unique_ptr<WebGame> WebGame::open(Application& app, const BackendOptions& o
     // Transfers end on later turns of the page; waiting for them would freeze it.
     session.loop().setWaitForTransfers(false);
     session.stage().setTextMeasurer(measureText);
-    app.start(session.platform());
-    parts->host = std::make_unique<PageHost>(session, parts->clock, app);
-    parts->host->settle();
     return std::unique_ptr<WebGame>(new WebGame(std::move(parts)));
+}
+
+void WebGame::start() {
+    Session& session = *p_->session;
+    p_->app.start(session.platform());
+    p_->host = std::make_unique<PageHost>(session, p_->clock, p_->app);
+    p_->help = std::make_unique<PointerHelp>(p_->app, session.stage(), measureText);
+    p_->host->settle();
 }
 
 std::int64_t WebGame::frame(double nowMs, bool redraw) {
@@ -166,22 +174,40 @@ std::int64_t WebGame::frame(double nowMs, bool redraw) {
     host.settle();
 
     Session& session = *p_->session;
+    const Stage* help = p_->help->compose();
     const Stage* overlay = host.overlay();
-    const std::uint64_t print = p_->frames.fingerprint(session.stage(), session.alerts(), {overlay});
+    const std::uint64_t print =
+        p_->frames.fingerprint(session.stage(), session.alerts(), {help, overlay});
     if (redraw) p_->frames.invalidate();
     if (p_->frames.needsFrame(print)) {
-        dvjs_draw(describeFrame(session.stage(), session.alerts(), opaquePicture, {overlay}).c_str());
+        dvjs_draw(
+            describeFrame(session.stage(), session.alerts(), opaquePicture, {help, overlay}).c_str());
         p_->frames.presented(print);
     }
+    if (p_->help->overSpot() != p_->handShown) {
+        p_->handShown = p_->help->overSpot();
+        dvjs_set_hand(p_->handShown ? 1 : 0);
+    }
 
-    std::int64_t wait = -1;
-    if (const std::int64_t due = session.loop().nextDueMs(); due >= 0) {
-        wait = std::max<std::int64_t>(0, due - host.nowMs());
+    return nextTurnMs(session, host.nowMs());
+}
+
+// The page sleeps until a timer is due or an animation changes what can be seen: a
+// moving one at the next frame, a text's pulse at its next whole point size, and one
+// that starts or ends on something seen at that moment. Animations nobody can see
+// (under a picture covering the screen, hidden) wake nothing: their ends run when
+// the loop next catches up, in time order.
+std::int64_t WebGame::nextTurnMs(Session& session, std::int64_t nowMs) const {
+    std::int64_t next = session.loop().nextTimerMs();
+    const auto sooner = [&next](std::int64_t at) {
+        if (at >= 0) next = next < 0 ? at : std::min(next, at);
+    };
+    const Animator& animator = session.loop().animator();
+    sooner(p_->frames.nextSeenEventMs(animator, session.stage(), nowMs));
+    if (const auto change = p_->frames.nextSeenChangeMs(animator, session.stage(), nowMs)) {
+        sooner(std::max(*change, nowMs + kFrameMs));
     }
-    if (p_->frames.animatingSeen(session.loop().animator(), session.stage(), host.nowMs())) {
-        wait = wait < 0 ? kFrameMs : std::min(wait, kFrameMs);
-    }
-    return wait;
+    return next < 0 ? -1 : std::max<std::int64_t>(0, next - nowMs);
 }
 
 void WebGame::touch(int phase, float x, float y) {
@@ -198,6 +224,16 @@ bool WebGame::key(const std::string& name) {
     p_->host->key(*k);
     return true;
 }
+
+void WebGame::pointer(bool over, float x, float y) {
+    if (over) {
+        p_->help->pointerAt(x, y);
+    } else {
+        p_->help->pointerGone();
+    }
+}
+
+void WebGame::outlines(bool held) { p_->help->setOutlines(held); }
 
 void WebGame::systemEvent(const std::string& type) {
     p_->app.systemEvent(type);

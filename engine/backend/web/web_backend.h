@@ -9,14 +9,21 @@
 #include "engine/application.h"
 #include "engine/backend/backend.h"
 
+namespace dv {
+class Session;
+}
+
 namespace dv::web {
 
 class WebGame {
 public:
-    // Opens the session on the page's folders and starts the application. nullptr with
-    // *error set when it cannot start.
+    // Opens the session on the page's folders. nullptr with *error set when it cannot.
     static std::unique_ptr<WebGame> open(Application& app, const BackendOptions& options,
                                          std::string* error);
+    // Starts the application on the session: a call of its own, so the page can let
+    // the browser breathe between the two halves of the start. Nothing else may be
+    // called before it.
+    void start();
     ~WebGame();
     WebGame(const WebGame&) = delete;
     WebGame& operator=(const WebGame&) = delete;
@@ -30,6 +37,11 @@ public:
     void touch(int phase, float x, float y);
     // A key by its SDL name; false when the game does not answer it.
     bool key(const std::string& name);
+    // The mouse over the page (in virtual-screen points), or gone from it: the name of
+    // the spot under it and the hand.
+    void pointer(bool over, float x, float y);
+    // Tab held: every spot outlined.
+    void outlines(bool held);
     void systemEvent(const std::string& type);
     // The line a script's `print` writes, for the page's tests.
     std::string describe() const;
@@ -38,6 +50,7 @@ public:
 
 private:
     explicit WebGame(std::unique_ptr<Parts> parts);
+    std::int64_t nextTurnMs(Session& session, std::int64_t nowMs) const;
     std::unique_ptr<Parts> p_;
 };
 

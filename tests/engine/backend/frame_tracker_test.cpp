@@ -119,6 +119,37 @@ TEST(Frames, OnlyAnimationsOfSeenObjectsKeepTheWindowDrawing) {
     EXPECT_TRUE(f.tracker.animatingSeen(f.animator, f.stage, 200)) << "a fade-in starts from alpha 0";
 }
 
+// A host sleeping through animations nobody sees: their starts and ends are no
+// moment to wake at, while those of anything seen (a fade-in from alpha 0 too) are.
+TEST(Frames, OnlyAnimationsOfSeenObjectsAreMomentsToWakeAt) {
+    Frames f;
+    Tween slide;
+    slide.x = 600;
+    slide.durationMs = 1000;
+    f.animator.to(f.layer, slide, 0);
+    EXPECT_EQ(f.tracker.nextSeenEventMs(f.animator, f.stage, 0), -1) << "covered by the view";
+    EXPECT_EQ(f.animator.nextEventMs(0), 1) << "though the loop has its start due";
+
+    const ObjectId fog = f.stage.newImage("layer.png", 1024, 640, 512, 320);
+    f.stage.get(fog)->alpha = 0;
+    Tween fadeIn;
+    fadeIn.alpha = 1;
+    fadeIn.durationMs = 500;
+    fadeIn.delayMs = 300;
+    f.animator.to(fog, fadeIn, 0);
+    EXPECT_EQ(f.tracker.nextSeenEventMs(f.animator, f.stage, 0), 300) << "a fade-in's start shows";
+
+    Tween pulse;
+    pulse.fontSize = 30;
+    pulse.durationMs = 3000;
+    f.animator.to(f.text, pulse, 0);
+    f.animator.update(1);
+    EXPECT_EQ(f.tracker.nextSeenEventMs(f.animator, f.stage, 1), 300);
+    f.stage.get(f.text)->visible = false;
+    f.animator.cancelFor(fog);
+    EXPECT_EQ(f.tracker.nextSeenEventMs(f.animator, f.stage, 1), -1) << "a hidden text's pulse";
+}
+
 // Areas as a renderer would give them: the object's box, texts 10 points a letter.
 Rect boxOf(const DisplayObject& o) {
     if (o.kind != ObjectKind::Text) {
