@@ -13,6 +13,21 @@ Param integer(long long value) { return Param{std::to_string(value)}; }
 Param blob(std::string bytes) { return Param{std::move(bytes), false, true}; }
 Param null() { return Param{"", true}; }
 
+void ArrayColumn::add(const std::string& value) {
+    literal_ += '"';
+    for (const char c : value) {
+        if (c == '"' || c == '\\') literal_ += '\\';
+        literal_ += c;
+    }
+    literal_ += "\",";
+}
+
+Param ArrayColumn::param() const {
+    std::string literal = literal_;
+    if (literal.back() == ',') literal.pop_back();
+    return text(literal + '}');
+}
+
 bool isPostgresAddress(const std::string& address) {
     return address.starts_with("postgresql://") || address.starts_with("postgres://");
 }

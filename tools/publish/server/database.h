@@ -26,6 +26,19 @@ Param integer(long long value);
 Param blob(std::string bytes);
 Param null();
 
+// A column of values sent as one PostgreSQL array parameter, for a statement that
+// unnests it: one short statement for a whole batch instead of a placeholder per
+// value, which PostgreSQL would parse and plan each time.
+class ArrayColumn {
+public:
+    void add(const std::string& value);
+    void add(long long value) { add(std::to_string(value)); }
+    Param param() const;  // the array literal, "{...}"
+
+private:
+    std::string literal_ = "{";
+};
+
 using Row = std::vector<std::optional<std::string>>;  // blobs come back as raw bytes
 
 // What is wrong with the storage as a whole, as opposed to one statement or value:

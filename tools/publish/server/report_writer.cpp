@@ -25,16 +25,6 @@ const std::string kInsertColumns =
     "$7::bigint[], $8::text[], $9::text[], $10::text[], $11::text[], $12::text[], $13::text[])";
 const std::string kRefusedByDatabase = "refused by the database";
 
-// `value` quoted as an element of a PostgreSQL array literal, and a comma after it.
-void appendArrayElement(std::string& literal, const std::string& value) {
-    literal += '"';
-    for (const char c : value) {
-        if (c == '"' || c == '\\') literal += '\\';
-        literal += c;
-    }
-    literal += "\",";
-}
-
 const std::string kCountRejection =
     "INSERT INTO rejections (day, reason, count) VALUES ($1, $2, $3) "
     "ON CONFLICT (day, reason) DO UPDATE SET count = rejections.count + excluded.count";
@@ -193,28 +183,29 @@ void ReportWriter::loop() {
     queue_.clear();
 }
 
-void ReportWriter::insertAll(const Batch& batch) {
+std::vector<Statement> ReportWriter::inserts(const Batch& batch) const {
+    std::vector<Statement> out;
     if (db_->dialect() == Dialect::Sqlite) {
         // One prepared statement, stepped per report: as fast as SQLite goes.
-        for (const auto& p : batch) db_->run(kInsertOne, reportParams(p->report));
-        return;
+        for (const auto& p : batch) out.push_back({kInsertOne, reportParams(p->report)});
+        return out;
     }
-    if (batch.empty()) return;
-    std::vector<std::string> columns(kReportColumns, "{");
+    if (batch.empty()) return out;
+    std::vector<ArrayColumn> columns(kReportColumns);
     for (const auto& p : batch) {
         const std::vector<Param> row = reportParams(p->report);
-        for (std::size_t c = 0; c < kReportColumns; ++c) appendArrayElement(columns[c], row[c].value);
+        for (std::size_t c = 0; c < kReportColumns; ++c) columns[c].add(row[c].value);
     }
     std::vector<Param> params;
-    for (std::string& column : columns) {
-        column.back() = '}';
-        params.push_back(text(std::move(column)));
-    }
-    db_->run(kInsertColumns, params);
+    for (const ArrayColumn& column : columns) params.push_back(column.param());
+    out.push_back({kInsertColumns, std::move(params)});
+    return out;
 }
 
-// One transaction for the batch and the counts. `onePerRow` writes each report
-// under its own savepoint, so one the database refuses is left out alone.
+// One transaction for the batch and the counts, sent in two steps (on PostgreSQL
+// one round trip each): the reports with their players' rollup rows, then the
+// cohort sums those rows gave, the counts and the commit. `onePerRow` writes each
+// report under its own savepoint, so one the database refuses is left out alone.
 void ReportWriter::write(const Batch& batch, const Rejections& rejections, bool onePerRow, bool* commitSent) {
     const long long day = now() / 86400;
     if (day != partitionDay_) {
@@ -222,12 +213,18 @@ void ReportWriter::write(const Batch& batch, const Rejections& rejections, bool 
         ensureReportPartition(*db_, now() + 86400);
         partitionDay_ = day;
     }
-    db_->run("BEGIN");
     long long refused = 0;
+    std::vector<Statement> last;
     if (!onePerRow) {
-        insertAll(batch);
         for (const auto& p : batch) p->stored = true;
+        const RollUp rollup(db_->dialect(), reportsOf(batch));
+        std::vector<Statement> first = {{"BEGIN", {}}};
+        for (Statement& s : inserts(batch)) first.push_back(std::move(s));
+        const std::size_t rowsAt = first.size();
+        first.insert(first.end(), rollup.rows().begin(), rollup.rows().end());
+        last = rollup.sums(db_->queryEach(first), rowsAt);
     } else {
+        db_->run("BEGIN");
         for (const auto& p : batch) {
             db_->run("SAVEPOINT one_report");
             try {
@@ -240,14 +237,16 @@ void ReportWriter::write(const Batch& batch, const Rejections& rejections, bool 
             }
             db_->run("RELEASE SAVEPOINT one_report");
         }
+        const RollUp rollup(db_->dialect(), reportsOf(batch));  // of the reports stored
+        last = rollup.sums(db_->queryEach(rollup.rows()));
     }
-    rollUp(*db_, reportsOf(batch));  // of the reports stored, in their transaction
     Rejections counts = rejections;
     if (refused > 0) counts[{utcDay(now()), kRefusedByDatabase}] += refused;
     for (const auto& [key, count] : counts)
-        db_->run(kCountRejection, {text(key.first), text(key.second), integer(count)});
+        last.push_back({kCountRejection, {text(key.first), text(key.second), integer(count)}});
+    last.push_back({"COMMIT", {}});
     *commitSent = true;
-    db_->run("COMMIT");
+    db_->queryEach(last);
     // A commit into a file that lost its name stores nothing anyone will see.
     if (const StorageFault fault = db_->fault(); fault == StorageFault::Deleted)
         throw DatabaseError("the database file is no longer there", fault);

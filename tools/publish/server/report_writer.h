@@ -74,7 +74,7 @@ private:
     bool stillConnected();
     void commit(Batch& batch, Rejections& rejections);
     void write(const Batch& batch, const Rejections& rejections, bool onePerRow, bool* commitSent);
-    void insertAll(const Batch& batch);
+    std::vector<Statement> inserts(const Batch& batch) const;
     void failed(const DatabaseError& e, Rejections& rejections);
     void rollbackQuietly();
     void purgeIfDue();
