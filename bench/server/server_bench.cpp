@@ -137,6 +137,26 @@ struct Latencies {
     }
 };
 
+// One benchmark thread's reports over one keep-alive connection, each timed into
+// `latencies`; the items processed and the p99 go on the state.
+void postTimedReports(benchmark::State& state, int port, Latencies& latencies) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);  // as curl does: no wait for the ack of the headers
+    std::vector<double> times;
+    long long i = 0;
+    for (auto _ : state) {
+        const std::string body = report(state.thread_index(), i++);
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = client.Post("/backbone/callhome.php", body, "application/x-www-form-urlencoded");
+        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (!r || r->status != 200) state.SkipWithError("report not answered");
+    }
+    latencies.add(times);
+    state.SetItemsProcessed(state.iterations());
+    state.counters["p99_us"] = benchmark::Counter(latencies.p99(), benchmark::Counter::kAvgThreads);
+}
+
 void BM_Reports(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     const bool store = mode != kUnstored;
@@ -154,22 +174,8 @@ void BM_Reports(benchmark::State& state) {
         const std::lock_guard<std::mutex> lock(mine.mutex);
         mine.micros.clear();
     }
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);  // as curl does: no wait for the ack of the headers
     const long long commitsBefore = server.writer().commits(), storedBefore = server.writer().storedReports();
-    std::vector<double> times;
-    long long i = 0;
-    for (auto _ : state) {
-        const std::string body = report(state.thread_index(), i++);
-        const auto start = std::chrono::steady_clock::now();
-        const auto r = client.Post("/backbone/callhome.php", body, "application/x-www-form-urlencoded");
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        if (!r || r->status != 200) state.SkipWithError("report not answered");
-    }
-    mine.add(times);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["p99_us"] = benchmark::Counter(mine.p99(), benchmark::Counter::kAvgThreads);
+    postTimedReports(state, server.port(), mine);
     const long long commits = server.writer().commits() - commitsBefore;
     if (store && commits > 0)
         state.counters["reports_per_commit"] = benchmark::Counter(
@@ -249,21 +255,7 @@ void BM_ReportsWithSlowClients(benchmark::State& state) {
         const std::lock_guard<std::mutex> lock(latencies.mutex);
         latencies.micros.clear();
     }
-    httplib::Client client("127.0.0.1", server.port());
-    client.set_keep_alive(true);
-    client.set_tcp_nodelay(true);
-    std::vector<double> times;
-    long long i = 0;
-    for (auto _ : state) {
-        const std::string body = report(state.thread_index(), i++);
-        const auto start = std::chrono::steady_clock::now();
-        const auto r = client.Post("/backbone/callhome.php", body, "application/x-www-form-urlencoded");
-        times.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        if (!r || r->status != 200) state.SkipWithError("report not answered");
-    }
-    latencies.add(times);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["p99_us"] = benchmark::Counter(latencies.p99(), benchmark::Counter::kAvgThreads);
+    postTimedReports(state, server.port(), latencies);
     if (slow) state.counters["slow_held"] = benchmark::Counter(slow->held(), benchmark::Counter::kAvgThreads);
 }
 // Storage off, so the figures show what the slow clients cost the HTTP side alone.

@@ -40,6 +40,15 @@ struct PictureLimitsRender : ::testing::Test {
         shot.render(stage, alerts);
         return shot.pixel(512, 320);
     }
+    // The picture written under `name` and drawn over a red screen: red stays at the
+    // centre where it is refused.
+    Pixel centreOverRed(const char* name, const std::string& bytes) {
+        test::writeBytes(resources / name, bytes);
+        stage.clear();
+        stage.newRect(512, 320, 1024, 640, Color{255, 0, 0});
+        stage.newImage(name, 800, 450, 512, 320);
+        return centreAfterRender();
+    }
     bool logged(const std::string& part) const {
         for (const std::string& l : logLines)
             if (l.find(part) != std::string::npos) return true;
@@ -64,11 +73,7 @@ TEST_F(PictureLimitsRender, PicturesDeclaringHugeOrNoSizesAreRefusedAndDrawNothi
         {"bitmap.png", "BM" + std::string(60, '\0'), "its size cannot be read"},
     };
     for (const auto& c : cases) {
-        test::writeBytes(resources / c.name, c.bytes);
-        stage.clear();
-        stage.newRect(512, 320, 1024, 640, Color{255, 0, 0});
-        stage.newImage(c.name, 800, 450, 512, 320);
-        EXPECT_EQ(centreAfterRender(), (Pixel{255, 0, 0, 255})) << c.name;
+        EXPECT_EQ(centreOverRed(c.name, c.bytes), (Pixel{255, 0, 0, 255})) << c.name;
         EXPECT_TRUE(logged(std::string("RENDER: refusing picture ") + c.name + ": ")) << c.name;
         EXPECT_TRUE(logged(c.why)) << c.name;
     }
@@ -129,11 +134,7 @@ TEST_F(PictureLimitsRender, JpegsTheDecoderCannotTakeOrThatCostTooMuchAreRefused
          "it is a 12-bit JPEG, which cannot be decoded"},
     };
     for (const auto& c : cases) {
-        test::writeBytes(resources / c.name, c.bytes);
-        stage.clear();
-        stage.newRect(512, 320, 1024, 640, Color{255, 0, 0});
-        stage.newImage(c.name, 800, 450, 512, 320);
-        EXPECT_EQ(centreAfterRender(), (Pixel{255, 0, 0, 255})) << c.name;
+        EXPECT_EQ(centreOverRed(c.name, c.bytes), (Pixel{255, 0, 0, 255})) << c.name;
         EXPECT_TRUE(logged(std::string("RENDER: refusing picture ") + c.name + ": " + c.why))
             << c.name;
     }
